@@ -1,0 +1,13 @@
+// The three virtual host names the browser maps to folders. The page
+// templates in plugin-files/ address the same names by absolute URL.
+// They live under the reserved ".example" domain, so they never reach a
+// real site.
+#pragma once
+
+namespace quillon {
+
+constexpr char16_t kDocumentHost[] = u"document.quillon.example";        // the shown file's folder
+constexpr char16_t kMarkdownAssetsHost[] = u"markdown.quillon.example";  // <plug-in folder>\markdown
+constexpr char16_t kAsciiDocAssetsHost[] = u"asciidoctor.quillon.example";  // <plug-in folder>\asciidoctor
+
+}  // namespace quillon
