@@ -2,7 +2,9 @@
 // programs, with process-wide input and output slots under one lock.
 #pragma once
 
+#include <cstddef>
 #include <mutex>
+#include <string>
 
 namespace quillon {
 
@@ -12,8 +14,22 @@ extern char* RenderedHtml;          // allocated by RunRenderer, released by the
 extern const char* SmartySource;    // borrowed
 extern char* SmartyHtml;            // allocated by RunSmartypants (or the caller)
 
+// Every text the option parser and the runs write (help, version, errors,
+// timing) also lands here, in the order written, so that a caller can quote
+// it when a run produced nothing. Used only under MarkdownRunLock; the caller
+// clears it before a run.
+extern std::string RunMessages;
+
+enum class RunStream { Output, Error };
+// Writes `text` to standard output or standard error and appends it to RunMessages.
+void WriteRunMessage(RunStream stream, const std::string& text);
+
 std::mutex& MarkdownRunLock();
 
+// Both return the exit status: 0 success (also after help or version),
+// 1 option error or failed time reading, 5 input or output error.
+// An early return (help, version, option error, unopenable input file)
+// leaves the output slot as it was.
 int RunRenderer(int argc, const char* const* argv);
 int RunSmartypants(int argc, const char* const* argv);
 
