@@ -61,9 +61,10 @@ void hoedown_buffer_put_utf8(hoedown_buffer* buf, unsigned int codepoint);
 /* Escaping                                                            */
 /* ------------------------------------------------------------------ */
 
-/* HTML escaping: & < > " always; ' and / as &#39; and &#47; when `secure`. */
+/* HTML escaping: & < > " ' always (' as &#39;); / as &#47; only when `secure`. */
 void hoedown_escape_html(hoedown_buffer* ob, const uint8_t* data, size_t size, int secure);
-/* URL escaping for href and src attributes. */
+/* URL escaping for href and src attributes: bytes outside the URL-safe set as
+ * %XX (upper-case hex), & as &amp; and ' as &#x27;. */
 void hoedown_escape_href(hoedown_buffer* ob, const uint8_t* data, size_t size);
 
 /* ------------------------------------------------------------------ */

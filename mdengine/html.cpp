@@ -1,1 +1,518 @@
-// (to be written)
+// The HTML renderer: one callback per Markdown construct, each appending the
+// element's markup around the already rendered content.
+//
+// Block callbacks start on a fresh line (a '\n' first whenever the output is
+// not empty) and end with one.  Text reaches the output through the HTML
+// escaper, link targets through the href escaper.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "hoedown.h"
+#include "html_internal.h"
+
+namespace quillon {
+
+void PutDecimal(hoedown_buffer* ob, long value) {
+    char digits[24];
+    size_t n = 0;
+    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    if (value < 0) hoedown_buffer_putc(ob, '-');
+    while (n) hoedown_buffer_putc(ob, static_cast<uint8_t>(digits[--n]));
+}
+
+hoedown_html_renderer_state* NewRendererState(hoedown_html_flags flags, int nesting_level) {
+    auto* state = static_cast<hoedown_html_renderer_state*>(hoedown_calloc(1, sizeof(hoedown_html_renderer_state)));
+    state->flags = flags;
+    state->toc_data.nesting_level = nesting_level;
+    return state;
+}
+
+namespace {
+
+bool UseXhtml(const hoedown_renderer_data* data) {
+    return (RendererState(data)->flags & HOEDOWN_HTML_USE_XHTML) != 0;
+}
+
+inline void EscapeHtml(hoedown_buffer* ob, const uint8_t* data, size_t size) {
+    hoedown_escape_html(ob, data, size, 0);
+}
+
+inline void StartBlock(hoedown_buffer* ob) {
+    if (ob->size) hoedown_buffer_putc(ob, '\n');
+}
+
+// Wraps non-empty content in an inline element; empty content leaves the span
+// to the parser, which then emits its source text.
+template <size_t OpenN, size_t CloseN>
+int WrapSpan(hoedown_buffer* ob, const hoedown_buffer* content, const char (&open)[OpenN],
+             const char (&close)[CloseN]) {
+    if (!content || !content->size) return 0;
+    PutLiteral(ob, open);
+    hoedown_buffer_put(ob, content->data, content->size);
+    PutLiteral(ob, close);
+    return 1;
+}
+
+// Closes the opening tag of a link: with a link_attributes hook the hook
+// writes its attributes after the href.
+void CloseAnchorTag(hoedown_buffer* ob, const hoedown_buffer* link, const hoedown_renderer_data* data) {
+    hoedown_html_renderer_state* state = RendererState(data);
+    if (state->link_attributes) {
+        hoedown_buffer_putc(ob, '"');
+        state->link_attributes(ob, link, data);
+        hoedown_buffer_putc(ob, '>');
+    } else {
+        PutLiteral(ob, "\">");
+    }
+}
+
+// ---- block level ----------------------------------------------------------
+
+void RenderBlockcode(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_buffer* lang,
+                     const hoedown_renderer_data*) {
+    StartBlock(ob);
+    if (lang) {
+        PutLiteral(ob, "<pre><code class=\"language-");
+        EscapeHtml(ob, lang->data, lang->size);
+        PutLiteral(ob, "\">");
+    } else {
+        PutLiteral(ob, "<pre><code>");
+    }
+    if (text) EscapeHtml(ob, text->data, text->size);
+    PutLiteral(ob, "</code></pre>\n");
+}
+
+void RenderBlockquote(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    StartBlock(ob);
+    PutLiteral(ob, "<blockquote>\n");
+    PutBuffer(ob, content);
+    PutLiteral(ob, "</blockquote>\n");
+}
+
+void RenderHeader(hoedown_buffer* ob, const hoedown_buffer* content, int level, const hoedown_renderer_data* data) {
+    hoedown_html_renderer_state* state = RendererState(data);
+    StartBlock(ob);
+    PutLiteral(ob, "<h");
+    PutDecimal(ob, level);
+    if (level <= state->toc_data.nesting_level) {
+        PutLiteral(ob, " id=\"toc_");
+        PutDecimal(ob, state->toc_data.header_count++);
+        hoedown_buffer_putc(ob, '"');
+    }
+    hoedown_buffer_putc(ob, '>');
+    PutBuffer(ob, content);
+    PutLiteral(ob, "</h");
+    PutDecimal(ob, level);
+    PutLiteral(ob, ">\n");
+}
+
+void RenderHrule(hoedown_buffer* ob, const hoedown_renderer_data* data) {
+    StartBlock(ob);
+    if (UseXhtml(data)) {
+        PutLiteral(ob, "<hr/>\n");
+    } else {
+        PutLiteral(ob, "<hr>\n");
+    }
+}
+
+void RenderList(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_list_flags flags,
+                const hoedown_renderer_data*) {
+    bool ordered = (flags & HOEDOWN_LIST_ORDERED) != 0;
+    StartBlock(ob);
+    if (ordered) {
+        PutLiteral(ob, "<ol>\n");
+    } else {
+        PutLiteral(ob, "<ul>\n");
+    }
+    PutBuffer(ob, content);
+    if (ordered) {
+        PutLiteral(ob, "</ol>\n");
+    } else {
+        PutLiteral(ob, "</ul>\n");
+    }
+}
+
+void RenderListitem(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_list_flags,
+                    const hoedown_renderer_data*) {
+    PutLiteral(ob, "<li>");
+    if (content) {
+        size_t size = content->size;
+        while (size && content->data[size - 1] == '\n') --size;
+        if (size) hoedown_buffer_put(ob, content->data, size);
+    }
+    PutLiteral(ob, "</li>\n");
+}
+
+int RenderLinebreak(hoedown_buffer* ob, const hoedown_renderer_data* data) {
+    if (UseXhtml(data)) {
+        PutLiteral(ob, "<br/>\n");
+    } else {
+        PutLiteral(ob, "<br>\n");
+    }
+    return 1;
+}
+
+void RenderParagraph(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data) {
+    StartBlock(ob);
+    if (!content || !content->size) return;
+    const uint8_t* text = content->data;
+    size_t size = content->size;
+    size_t i = 0;
+    while (i < size && std::isspace(text[i])) ++i;
+    if (i == size) return;
+
+    PutLiteral(ob, "<p>");
+    if (RendererState(data)->flags & HOEDOWN_HTML_HARD_WRAP) {
+        // Every line break inside the paragraph becomes <br>; a newline that
+        // ends the paragraph (or precedes its last byte) does not.
+        while (i < size) {
+            size_t line = i;
+            const void* nl = std::memchr(text + i, '\n', size - i);
+            i = nl ? static_cast<size_t>(static_cast<const uint8_t*>(nl) - text) : size;
+            if (i > line) hoedown_buffer_put(ob, text + line, i - line);
+            if (i >= size - 1) break;
+            RenderLinebreak(ob, data);
+            ++i;
+        }
+    } else {
+        hoedown_buffer_put(ob, text + i, size - i);
+    }
+    PutLiteral(ob, "</p>\n");
+}
+
+void RenderTable(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    StartBlock(ob);
+    PutLiteral(ob, "<table>\n");
+    PutBuffer(ob, content);
+    PutLiteral(ob, "</table>\n");
+}
+
+void RenderTableHeader(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    StartBlock(ob);
+    PutLiteral(ob, "<thead>\n");
+    PutBuffer(ob, content);
+    PutLiteral(ob, "</thead>\n");
+}
+
+void RenderTableBody(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    StartBlock(ob);
+    PutLiteral(ob, "<tbody>\n");
+    PutBuffer(ob, content);
+    PutLiteral(ob, "</tbody>\n");
+}
+
+void RenderTableRow(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    PutLiteral(ob, "<tr>\n");
+    PutBuffer(ob, content);
+    PutLiteral(ob, "</tr>\n");
+}
+
+void RenderTableCell(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_table_flags flags,
+                     const hoedown_renderer_data*) {
+    bool header = (flags & HOEDOWN_TABLE_HEADER) != 0;
+    if (header) {
+        PutLiteral(ob, "<th");
+    } else {
+        PutLiteral(ob, "<td");
+    }
+    switch (flags & HOEDOWN_TABLE_ALIGNMASK) {
+        case HOEDOWN_TABLE_ALIGN_CENTER:
+            PutLiteral(ob, " style=\"text-align: center\">");
+            break;
+        case HOEDOWN_TABLE_ALIGN_LEFT:
+            PutLiteral(ob, " style=\"text-align: left\">");
+            break;
+        case HOEDOWN_TABLE_ALIGN_RIGHT:
+            PutLiteral(ob, " style=\"text-align: right\">");
+            break;
+        default:
+            PutLiteral(ob, ">");
+            break;
+    }
+    PutBuffer(ob, content);
+    if (header) {
+        PutLiteral(ob, "</th>\n");
+    } else {
+        PutLiteral(ob, "</td>\n");
+    }
+}
+
+void RenderFootnotes(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data) {
+    StartBlock(ob);
+    PutLiteral(ob, "<div class=\"footnotes\">\n");
+    RenderHrule(ob, data);
+    PutLiteral(ob, "<ol>\n");
+    PutBuffer(ob, content);
+    PutLiteral(ob, "\n</ol>\n</div>\n");
+}
+
+// Where the back link of a footnote goes: before the first "</p>" of its
+// content, or nowhere when the content has none.  The scan steps over every
+// byte it has compared, so a "</p>" that starts on a byte already consumed by
+// a partial match (as in "<</p>") is not seen; rendered output depends on it.
+size_t FindFirstParagraphEnd(const hoedown_buffer* content) {
+    if (!content) return SIZE_MAX;
+    const uint8_t* text = content->data;
+    size_t i = 0;
+    while (i + 3 < content->size) {
+        if (text[i++] != '<') continue;
+        if (text[i++] != '/') continue;
+        if (text[i++] != 'p') continue;
+        if (text[i] != '>') continue;
+        return i - 3;
+    }
+    return SIZE_MAX;
+}
+
+void RenderFootnoteDef(hoedown_buffer* ob, const hoedown_buffer* content, unsigned int num,
+                       const hoedown_renderer_data*) {
+    size_t anchor = FindFirstParagraphEnd(content);
+    PutLiteral(ob, "\n<li id=\"fn");
+    PutDecimal(ob, num);
+    PutLiteral(ob, "\">\n");
+    if (anchor != SIZE_MAX) {
+        if (anchor) hoedown_buffer_put(ob, content->data, anchor);
+        PutLiteral(ob, "&nbsp;<a href=\"#fnref");
+        PutDecimal(ob, num);
+        PutLiteral(ob, "\" rev=\"footnote\">&#8617;</a>");
+        hoedown_buffer_put(ob, content->data + anchor, content->size - anchor);
+    } else {
+        PutBuffer(ob, content);
+    }
+    PutLiteral(ob, "</li>\n");
+}
+
+// Block HTML is copied as it stands, without the blank lines around it.
+void RenderBlockhtml(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data*) {
+    if (!text) return;
+    size_t end = text->size;
+    while (end > 0 && text->data[end - 1] == '\n') --end;
+    size_t begin = 0;
+    while (begin < end && text->data[begin] == '\n') ++begin;
+    if (begin >= end) return;
+    StartBlock(ob);
+    hoedown_buffer_put(ob, text->data + begin, end - begin);
+    hoedown_buffer_putc(ob, '\n');
+}
+
+// ---- span level -----------------------------------------------------------
+
+int RenderAutolink(hoedown_buffer* ob, const hoedown_buffer* link, hoedown_autolink_type type,
+                   const hoedown_renderer_data* data) {
+    if (!link || !link->size) return 0;
+    PutLiteral(ob, "<a href=\"");
+    if (type == HOEDOWN_AUTOLINK_EMAIL) PutLiteral(ob, "mailto:");
+    hoedown_escape_href(ob, link->data, link->size);
+    CloseAnchorTag(ob, link, data);
+    // A written-out "mailto:" address shows without its scheme.
+    if (link->size >= 7 && std::memcmp(link->data, "mailto:", 7) == 0) {
+        EscapeHtml(ob, link->data + 7, link->size - 7);
+    } else {
+        EscapeHtml(ob, link->data, link->size);
+    }
+    PutLiteral(ob, "</a>");
+    return 1;
+}
+
+int RenderImage(hoedown_buffer* ob, const hoedown_buffer* link, const hoedown_buffer* title, const hoedown_buffer* alt,
+                const hoedown_renderer_data* data) {
+    if (!link || !link->size) return 0;
+    PutLiteral(ob, "<img src=\"");
+    hoedown_escape_href(ob, link->data, link->size);
+    PutLiteral(ob, "\" alt=\"");
+    if (alt && alt->size) EscapeHtml(ob, alt->data, alt->size);
+    if (title && title->size) {
+        PutLiteral(ob, "\" title=\"");
+        EscapeHtml(ob, title->data, title->size);
+    }
+    if (UseXhtml(data)) {
+        PutLiteral(ob, "\"/>");
+    } else {
+        PutLiteral(ob, "\">");
+    }
+    return 1;
+}
+
+int RenderLink(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_buffer* link,
+               const hoedown_buffer* title, const hoedown_renderer_data* data) {
+    PutLiteral(ob, "<a href=\"");
+    if (link && link->size) hoedown_escape_href(ob, link->data, link->size);
+    if (title && title->size) {
+        PutLiteral(ob, "\" title=\"");
+        EscapeHtml(ob, title->data, title->size);
+    }
+    CloseAnchorTag(ob, link, data);
+    PutBuffer(ob, content);
+    PutLiteral(ob, "</a>");
+    return 1;
+}
+
+int RenderFootnoteRef(hoedown_buffer* ob, unsigned int num, const hoedown_renderer_data*) {
+    PutLiteral(ob, "<sup id=\"fnref");
+    PutDecimal(ob, num);
+    PutLiteral(ob, "\"><a href=\"#fn");
+    PutDecimal(ob, num);
+    PutLiteral(ob, "\" rel=\"footnote\">");
+    PutDecimal(ob, num);
+    PutLiteral(ob, "</a></sup>");
+    return 1;
+}
+
+int RenderMath(hoedown_buffer* ob, const hoedown_buffer* text, int displaymode, const hoedown_renderer_data*) {
+    if (displaymode) {
+        PutLiteral(ob, "\\[");
+    } else {
+        PutLiteral(ob, "\\(");
+    }
+    if (text) EscapeHtml(ob, text->data, text->size);
+    if (displaymode) {
+        PutLiteral(ob, "\\]");
+    } else {
+        PutLiteral(ob, "\\)");
+    }
+    return 1;
+}
+
+// Inline HTML: escaped under ESCAPE (which wins over SKIP_HTML), dropped
+// under SKIP_HTML, copied otherwise.
+int RenderRawHtml(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data) {
+    hoedown_html_flags flags = RendererState(data)->flags;
+    if (!text) return 1;
+    if (flags & HOEDOWN_HTML_ESCAPE) {
+        EscapeHtml(ob, text->data, text->size);
+    } else if (!(flags & HOEDOWN_HTML_SKIP_HTML)) {
+        PutBuffer(ob, text);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int RenderCodespan(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data*) {
+    PutLiteral(ob, "<code>");
+    if (text) EscapeHtml(ob, text->data, text->size);
+    PutLiteral(ob, "</code>");
+    return 1;
+}
+
+int RenderDoubleEmphasis(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(ob, content, "<strong>", "</strong>");
+}
+
+int RenderEmphasis(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(ob, content, "<em>", "</em>");
+}
+
+int RenderUnderline(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(ob, content, "<u>", "</u>");
+}
+
+int RenderHighlight(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(ob, content, "<mark>", "</mark>");
+}
+
+int RenderQuote(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(ob, content, "<q>", "</q>");
+}
+
+int RenderTripleEmphasis(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(ob, content, "<strong><em>", "</em></strong>");
+}
+
+int RenderStrikethrough(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(ob, content, "<del>", "</del>");
+}
+
+int RenderSuperscript(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(ob, content, "<sup>", "</sup>");
+}
+
+void RenderNormalText(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data*) {
+    if (text) EscapeHtml(ob, text->data, text->size);
+}
+
+namespace {
+
+hoedown_renderer BuildHtmlCallbacks() {
+    hoedown_renderer r{};
+    r.blockcode = RenderBlockcode;
+    r.blockquote = RenderBlockquote;
+    r.header = RenderHeader;
+    r.hrule = RenderHrule;
+    r.list = RenderList;
+    r.listitem = RenderListitem;
+    r.paragraph = RenderParagraph;
+    r.table = RenderTable;
+    r.table_header = RenderTableHeader;
+    r.table_body = RenderTableBody;
+    r.table_row = RenderTableRow;
+    r.table_cell = RenderTableCell;
+    r.footnotes = RenderFootnotes;
+    r.footnote_def = RenderFootnoteDef;
+    r.blockhtml = RenderBlockhtml;
+
+    r.autolink = RenderAutolink;
+    r.codespan = RenderCodespan;
+    r.double_emphasis = RenderDoubleEmphasis;
+    r.emphasis = RenderEmphasis;
+    r.underline = RenderUnderline;
+    r.highlight = RenderHighlight;
+    r.quote = RenderQuote;
+    r.image = RenderImage;
+    r.linebreak = RenderLinebreak;
+    r.link = RenderLink;
+    r.triple_emphasis = RenderTripleEmphasis;
+    r.strikethrough = RenderStrikethrough;
+    r.superscript = RenderSuperscript;
+    r.footnote_ref = RenderFootnoteRef;
+    r.math = RenderMath;
+    r.raw_html = RenderRawHtml;
+
+    r.normal_text = RenderNormalText;
+    return r;
+}
+
+}  // namespace
+}  // namespace quillon
+
+extern "C" {
+
+hoedown_html_tag hoedown_html_is_tag(const uint8_t* data, size_t size, const char* tagname) {
+    if (!data || !tagname || size < 3 || data[0] != '<') return HOEDOWN_HTML_TAG_NONE;
+    size_t i = 1;
+    bool closing = false;
+    if (data[i] == '/') {
+        closing = true;
+        ++i;
+    }
+    for (; i < size && *tagname; ++i, ++tagname) {
+        if (data[i] != static_cast<uint8_t>(*tagname)) return HOEDOWN_HTML_TAG_NONE;
+    }
+    if (i == size) return HOEDOWN_HTML_TAG_NONE;
+    if (std::isspace(data[i]) || data[i] == '>') return closing ? HOEDOWN_HTML_TAG_CLOSE : HOEDOWN_HTML_TAG_OPEN;
+    return HOEDOWN_HTML_TAG_NONE;
+}
+
+hoedown_renderer* hoedown_html_renderer_new(hoedown_html_flags render_flags, int nesting_level) {
+    static const hoedown_renderer kCallbacks = quillon::BuildHtmlCallbacks();
+    auto* renderer = static_cast<hoedown_renderer*>(hoedown_malloc(sizeof(hoedown_renderer)));
+    *renderer = kCallbacks;
+    // Without a block HTML callback the parser does not take HTML blocks as
+    // such: their tags then pass through raw_html, which escapes or skips them.
+    if (render_flags & (HOEDOWN_HTML_SKIP_HTML | HOEDOWN_HTML_ESCAPE)) renderer->blockhtml = nullptr;
+    renderer->opaque = quillon::NewRendererState(render_flags, nesting_level);
+    return renderer;
+}
+
+void hoedown_html_renderer_free(hoedown_renderer* renderer) {
+    if (!renderer) return;
+    std::free(renderer->opaque);
+    std::free(renderer);
+}
+
+}  // extern "C"

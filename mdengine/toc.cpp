@@ -1,1 +1,99 @@
-// (to be written)
+// The table-of-contents renderer: instead of the document it writes a nested
+// list of links to the headers ("#toc_N", numbered as the HTML renderer
+// numbers its header ids).  Only headers and the spans inside them produce
+// output; every other block is dropped.
+//
+// The depth of the list is measured from the first header: its level counts
+// as depth 1, and each later header opens or closes lists to reach its own
+// depth.  A later header above the first one's level closes the lists back to
+// depth 0 or below, and the next header then starts a fresh outer list.
+#include <cstdlib>
+
+#include "hoedown.h"
+#include "html_internal.h"
+
+namespace quillon {
+namespace {
+
+void RenderTocHeader(hoedown_buffer* ob, const hoedown_buffer* content, int level, const hoedown_renderer_data* data) {
+    hoedown_html_renderer_state* state = RendererState(data);
+    auto& toc = state->toc_data;
+    if (level > toc.nesting_level) return;
+
+    if (toc.current_level == 0) toc.level_offset = level - 1;
+    level -= toc.level_offset;
+
+    if (level > toc.current_level) {
+        while (level > toc.current_level) {
+            PutLiteral(ob, "<ul>\n<li>\n");
+            ++toc.current_level;
+        }
+    } else if (level < toc.current_level) {
+        PutLiteral(ob, "</li>\n");
+        while (level < toc.current_level) {
+            PutLiteral(ob, "</ul>\n</li>\n");
+            --toc.current_level;
+        }
+        PutLiteral(ob, "<li>\n");
+    } else {
+        PutLiteral(ob, "</li>\n<li>\n");
+    }
+
+    PutLiteral(ob, "<a href=\"#toc_");
+    PutDecimal(ob, toc.header_count++);
+    PutLiteral(ob, "\">");
+    PutBuffer(ob, content);
+    PutLiteral(ob, "</a>\n");
+}
+
+// Inside the list a link shows its text only: the entry itself is a link.
+int RenderTocLink(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_buffer*, const hoedown_buffer*,
+                  const hoedown_renderer_data*) {
+    PutBuffer(ob, content);
+    return 1;
+}
+
+void FinishToc(hoedown_buffer* ob, int inline_render, const hoedown_renderer_data* data) {
+    if (inline_render) return;
+    auto& toc = RendererState(data)->toc_data;
+    while (toc.current_level > 0) {
+        PutLiteral(ob, "</li>\n</ul>\n");
+        --toc.current_level;
+    }
+    toc.header_count = 0;
+}
+
+hoedown_renderer BuildTocCallbacks() {
+    hoedown_renderer r{};
+    r.header = RenderTocHeader;
+
+    r.codespan = RenderCodespan;
+    r.double_emphasis = RenderDoubleEmphasis;
+    r.emphasis = RenderEmphasis;
+    r.underline = RenderUnderline;
+    r.highlight = RenderHighlight;
+    r.quote = RenderQuote;
+    r.link = RenderTocLink;
+    r.triple_emphasis = RenderTripleEmphasis;
+    r.strikethrough = RenderStrikethrough;
+    r.superscript = RenderSuperscript;
+
+    r.normal_text = RenderNormalText;
+    r.doc_footer = FinishToc;
+    return r;
+}
+
+}  // namespace
+}  // namespace quillon
+
+extern "C" {
+
+hoedown_renderer* hoedown_html_toc_renderer_new(int nesting_level) {
+    static const hoedown_renderer kCallbacks = quillon::BuildTocCallbacks();
+    auto* renderer = static_cast<hoedown_renderer*>(hoedown_malloc(sizeof(hoedown_renderer)));
+    *renderer = kCallbacks;
+    renderer->opaque = quillon::NewRendererState(static_cast<hoedown_html_flags>(0), nesting_level);
+    return renderer;
+}
+
+}  // extern "C"
