@@ -245,7 +245,11 @@ void RenderTableCell(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_
 void RenderFootnotes(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data) {
     StartBlock(ob);
     PutLiteral(ob, "<div class=\"footnotes\">\n");
-    RenderHrule(ob, data);
+    if (UseXhtml(data)) {
+        PutLiteral(ob, "<hr/>\n");
+    } else {
+        PutLiteral(ob, "<hr>\n");
+    }
     PutLiteral(ob, "<ol>\n");
     PutBuffer(ob, content);
     PutLiteral(ob, "\n</ol>\n</div>\n");

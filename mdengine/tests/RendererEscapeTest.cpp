@@ -1,0 +1,68 @@
+// HTML and href escaping.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hoedown.h"
+
+namespace {
+
+enum class Escaper { Html, HtmlSecure, Href };
+
+std::string Escape(Escaper kind, const std::string& text) {
+    hoedown_buffer* ob = hoedown_buffer_new(4);
+    const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+    switch (kind) {
+        case Escaper::Html:
+            hoedown_escape_html(ob, data, text.size(), 0);
+            break;
+        case Escaper::HtmlSecure:
+            hoedown_escape_html(ob, data, text.size(), 1);
+            break;
+        case Escaper::Href:
+            hoedown_escape_href(ob, data, text.size());
+            break;
+    }
+    std::string out(reinterpret_cast<const char*>(ob->data), ob->size);
+    hoedown_buffer_free(ob);
+    return out;
+}
+
+struct EscapeCase {
+    Escaper kind;
+    std::string input;
+    std::string expected;
+};
+
+class EscapeForms : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeForms, MatchesExpectedOutput) {
+    const EscapeCase& c = GetParam();
+    EXPECT_EQ(Escape(c.kind, c.input), c.expected);
+}
+
+const EscapeCase kCases[] = {
+    {Escaper::Html, "plain text", "plain text"},
+    {Escaper::Html, "", ""},
+    {Escaper::Html, "<a href=\"x\">'&'</a>", "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;"},
+    {Escaper::HtmlSecure, "</a>", "&lt;&#47;a&gt;"},
+    {Escaper::Html, std::string("a\0b\xC3\xA4", 5), std::string("a\0b\xC3\xA4", 5)},
+    {Escaper::Html, "&&", "&amp;&amp;"},
+    {Escaper::Href, "http://x.y/a-b_c.d~e?f=1;g=2#h@i!$*(),+:%41", "http://x.y/a-b_c.d~e?f=1;g=2#h@i!$*(),+:%41"},
+    {Escaper::Href, "a b\"<>[\\]^`{|}", "a%20b%22%3C%3E%5B%5C%5D%5E%60%7B%7C%7D"},
+    {Escaper::Href, "?a=1&b='2'", "?a=1&amp;b=&#x27;2&#x27;"},
+    {Escaper::Href, std::string("\x01\x7F\xC3\xA4\x00", 5), "%01%7F%C3%A4%00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, EscapeForms, ::testing::ValuesIn(kCases));
+
+TEST(Escape, AppendsToExistingContent) {
+    hoedown_buffer* ob = hoedown_buffer_new(64);
+    hoedown_buffer_puts(ob, "x");
+    hoedown_escape_html(ob, reinterpret_cast<const uint8_t*>("<"), 1, 0);
+    hoedown_escape_href(ob, reinterpret_cast<const uint8_t*>(" "), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ob->data), ob->size), "x&lt;%20");
+    hoedown_buffer_free(ob);
+}
+
+}  // namespace
