@@ -1,0 +1,181 @@
+#include "MarkdownPage.h"
+
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
+
+#include "FileSystem.h"
+#include "MarkdownRun.h"
+#include "Placeholders.h"
+#include "SettingsStore.h"
+#include "TextLoading.h"
+
+namespace quillon {
+
+namespace {
+
+constexpr char kUtf8Meta[] = "<meta charset='utf-8'>";
+
+bool IsArgumentSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Frees whatever the runs left in the output slots and clears the borrowed
+// input slots; runs while the lock is still held, on every path out.
+struct RunSlotsCleanup {
+    RunSlotsCleanup() = default;
+    RunSlotsCleanup(const RunSlotsCleanup&) = delete;
+    RunSlotsCleanup& operator=(const RunSlotsCleanup&) = delete;
+    ~RunSlotsCleanup() {
+        if (RenderedHtml != nullptr) ReleaseRunText(RenderedHtml);
+        if (SmartyHtml != nullptr) ReleaseRunText(SmartyHtml);
+        RenderedHtml = nullptr;
+        SmartyHtml = nullptr;
+        MarkdownSource = nullptr;
+        SmartySource = nullptr;
+    }
+};
+
+}  // namespace
+
+std::vector<std::string> SplitHoedownArgs(const std::string& value) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while (at < value.size()) {
+        while (at < value.size() && IsArgumentSpace(value[at])) ++at;
+        const std::size_t start = at;
+        while (at < value.size() && !IsArgumentSpace(value[at])) ++at;
+        if (at > start) words.emplace_back(value, start, at - start);
+    }
+    return words;
+}
+
+int ReadSmartypantsSwitch(const std::string& value) {
+    std::size_t at = 0;
+    while (at < value.size() && IsArgumentSpace(value[at])) ++at;
+    bool negative = false;
+    if (at < value.size() && (value[at] == '+' || value[at] == '-')) {
+        negative = value[at] == '-';
+        ++at;
+    }
+    if (at >= value.size() || value[at] < '0' || value[at] > '9') {
+        throw std::invalid_argument("\"UseSmartypants\" is not a number: \"" + value + "\"");
+    }
+    // Saturates just past the largest magnitude, so long digit runs cannot wrap.
+    constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+    std::int64_t magnitude = 0;
+    for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+        magnitude = magnitude * 10 + (value[at] - '0');
+        if (magnitude > kLimit) magnitude = kLimit + 1;
+    }
+    const std::int64_t number = negative ? -magnitude : magnitude;
+    if (number < INT32_MIN || number > INT32_MAX) {
+        throw std::out_of_range("\"UseSmartypants\" is outside the 32-bit range: \"" + value + "\"");
+    }
+    return static_cast<int>(number);
+}
+
+std::string EscapeHtml(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string HoedownArgsNotice(std::string_view message) {
+    std::string notice = "<div class=\"quillon-notice\"><p>The setting \"HoedownArgs\" could not be used";
+    while (!message.empty() && IsArgumentSpace(message.back())) message.remove_suffix(1);
+    if (message.empty()) {
+        notice += ".</p>";
+    } else {
+        notice += ":</p><pre>";
+        notice += EscapeHtml(message);
+        notice += "</pre>";
+    }
+    notice += "</div>\n";
+    return notice;
+}
+
+std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
+    std::string documentText = ReadTextFileAsUtf8(documentPath);
+    const SettingsSection section = TheSettingsStore().file.GetSection("Markdown");
+
+    const TextEncoding encoding = DetectTextEncoding(documentText.data(), documentText.size());
+    const bool isUtf8 = encoding == TextEncoding::Utf8Bom || encoding == TextEncoding::Utf8;
+
+    const std::vector<std::string> words = SplitHoedownArgs(section.GetValue("HoedownArgs"));
+    std::vector<const char*> argv;
+    argv.reserve(words.size() + 1);
+    argv.push_back("hoedown");
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    const bool argsFit = words.size() <= kMaxHoedownArgsWords;
+
+    std::lock_guard<std::mutex> lock(MarkdownRunLock());
+    RunSlotsCleanup cleanup;
+
+    std::string notice;
+    if (argsFit) {
+        MarkdownSource = documentText.c_str();
+        RenderedHtml = nullptr;
+        RunMessages.clear();
+        RunRenderer(static_cast<int>(argv.size()), argv.data());
+        MarkdownSource = nullptr;
+        if (RenderedHtml == nullptr) notice = HoedownArgsNotice(RunMessages);
+    } else {
+        notice = HoedownArgsNotice("It holds " + std::to_string(words.size()) + " words; at most " +
+                                   std::to_string(kMaxHoedownArgsWords) + " can be used.");
+    }
+    // The renderer has its own copy now; the document is not needed again.
+    std::string().swap(documentText);
+
+    SmartySource = RenderedHtml;
+    const int useSmartypants = ReadSmartypantsSwitch(section.GetValue("UseSmartypants"));
+    if (RenderedHtml != nullptr) {
+        SmartyHtml = nullptr;
+        if (useSmartypants != 0) {
+            const char* smartyArgv[] = {"smartypants"};
+            RunSmartypants(1, smartyArgv);
+        } else {
+            SmartyHtml = AllocateRunText(RenderedHtml, std::strlen(RenderedHtml));
+        }
+        ReleaseRunText(RenderedHtml);
+        RenderedHtml = nullptr;
+        SmartySource = nullptr;
+    }
+
+    const std::u16string templatePath = JoinPath(JoinPath(PluginFolder(), u"markdown"), u"loader.html");
+    std::string page = ReadTextFileAsUtf8(templatePath);
+    page = ReplaceAll(page, "__META__", isUtf8 ? kUtf8Meta : "");
+    page = ReplaceAll(page, "__CSS_NAME__", section.GetValue("CSS"));
+    if (SmartyHtml != nullptr) {
+        page = ReplaceAll(page, "__MARKDOWN_BODY__", SmartyHtml);
+        ReleaseRunText(SmartyHtml);
+        SmartyHtml = nullptr;
+    } else {
+        page = ReplaceAll(page, "__MARKDOWN_BODY__", notice);
+    }
+    return Utf8ToUtf16(page);
+}
+
+}  // namespace quillon
