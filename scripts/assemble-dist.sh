@@ -1,8 +1,37 @@
 #!/usr/bin/env bash
-# Lays out dist/: the two DLLs beside the files that ship with the plug-in.
+# Lays out dist/: the two DLLs beside the files that ship with the plug-in,
+# and the third-party files the page templates load, taken from the npm
+# packages that package-lock.json pins (scripts/bootstrap.sh installs them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rm -rf dist
 mkdir -p dist
 cp build/win32/shell/Quillon-Win32.dll build/win64/shell/Quillon-Win64.dll dist/
 cp -r plugin-files/. dist/
+
+nm=node_modules
+if [ ! -d "$nm/katex" ] || [ ! -d "$nm/@highlightjs/cdn-assets" ] || [ ! -d "$nm/@asciidoctor/core" ]; then
+  echo "assemble-dist: npm packages missing; run scripts/bootstrap.sh" >&2
+  exit 1
+fi
+
+# Code colours, for both pages: the browser build with the common languages
+# and one theme for each colour scheme.
+for page in markdown asciidoctor; do
+  mkdir -p "dist/$page/highlight"
+  cp "$nm/@highlightjs/cdn-assets/highlight.min.js" \
+     "$nm/@highlightjs/cdn-assets/styles/github.min.css" \
+     "$nm/@highlightjs/cdn-assets/styles/github-dark.min.css" \
+     "$nm/@highlightjs/cdn-assets/LICENSE" "dist/$page/highlight/"
+done
+
+# Math typesetting for the Markdown page: KaTeX, its auto-render extension
+# and the fonts its style sheet names.
+mkdir -p dist/markdown/katex/contrib dist/markdown/katex/fonts
+cp "$nm/katex/dist/katex.min.js" "$nm/katex/dist/katex.min.css" "$nm/katex/LICENSE" dist/markdown/katex/
+cp "$nm/katex/dist/contrib/auto-render.min.js" dist/markdown/katex/contrib/
+cp "$nm"/katex/dist/fonts/* dist/markdown/katex/fonts/
+
+# The AsciiDoc converter (browser build) and its default style sheet.
+cp "$nm/@asciidoctor/core/build/browser/index.js" dist/asciidoctor/asciidoctor.js
+cp "$nm/@asciidoctor/core/data/asciidoctor-default.css" dist/asciidoctor/asciidoctor.css
