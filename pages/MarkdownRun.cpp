@@ -1,0 +1,168 @@
+#include "MarkdownRun.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "MarkdownOptions.h"
+#include "hoedown.h"
+
+namespace quillon {
+
+const char* MarkdownSource = nullptr;
+char* RenderedHtml = nullptr;
+const char* SmartySource = nullptr;
+char* SmartyHtml = nullptr;
+std::string RunMessages;
+
+void WriteRunMessage(RunStream stream, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stream == RunStream::Output ? stdout : stderr);
+    RunMessages += text;
+}
+
+std::mutex& MarkdownRunLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+char* AllocateRunText(const char* data, std::size_t size) {
+    char* text = size < SIZE_MAX ? static_cast<char*>(std::calloc(size + 1, 1)) : nullptr;
+    if (!text) {
+        std::fputs("Allocation failed.\n", stderr);
+        std::abort();
+    }
+    if (size) std::memcpy(text, data, size);
+    return text;
+}
+
+void ReleaseRunText(char* text) {
+    std::free(text);
+}
+
+namespace {
+
+// Opens and closes the input file a run's options name. The run never reads
+// it: its input is always the source slot. False (after the message) when
+// the file cannot be opened.
+class InputFileCheck {
+public:
+    std::FILE* file = nullptr;
+    ~InputFileCheck() { Close(); }
+    void Close() {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+};
+
+bool OpenInputFile(const char* name, InputFileCheck& check) {
+    if (!name) return true;
+    check.file = std::fopen(name, "r");
+    if (check.file) return true;
+    const char* reason = std::strerror(errno);
+    std::string text = "Unable to open input file \"";
+    text += name;
+    text += "\": ";
+    text += reason ? reason : "";
+    text += "\n";
+    WriteRunMessage(RunStream::Error, text);
+    return false;
+}
+
+// Milliseconds of processor time since the process started; -1 when the
+// clock cannot be read.
+double ReadClockMilliseconds() {
+    std::clock_t now = std::clock();
+    if (now == static_cast<std::clock_t>(-1)) return -1;
+    return static_cast<double>(now) * 1000.0 / CLOCKS_PER_SEC;
+}
+
+void PutSource(hoedown_buffer* buffer, const char* source) {
+    if (source) hoedown_buffer_put(buffer, reinterpret_cast<const std::uint8_t*>(source), std::strlen(source));
+}
+
+char* TakeBufferText(hoedown_buffer* buffer) {
+    char* text = AllocateRunText(reinterpret_cast<const char*>(buffer->data), buffer->size);
+    hoedown_buffer_free(buffer);
+    return text;
+}
+
+bool ReportOutputError() {
+    if (!std::ferror(stdout)) return false;
+    WriteRunMessage(RunStream::Error, "I/O errors found while writing output.\n");
+    return true;
+}
+
+}  // namespace
+
+int RunRenderer(int argc, const char* const* argv) {
+    RendererOptions options;
+    options.common.programName = argc > 0 && argv[0] ? argv[0] : "";
+    int parsed = ParseOptions(argc, argv, RendererShortOption, RendererLongOption, PlainArgument, &options);
+    if (options.common.done) return 0;
+    if (!parsed) return 1;
+
+    InputFileCheck input;
+    if (!OpenInputFile(options.common.inputFileName, input)) return 5;
+    hoedown_buffer* source = hoedown_buffer_new(options.common.inputUnit);
+    PutSource(source, MarkdownSource);
+    input.Close();
+
+    hoedown_renderer* renderer =
+        options.kind == RendererKind::HtmlToc
+            ? hoedown_html_toc_renderer_new(options.tocLevel)
+            : hoedown_html_renderer_new(static_cast<hoedown_html_flags>(options.htmlFlags), options.tocLevel);
+    hoedown_buffer* output = hoedown_buffer_new(options.common.outputUnit);
+    hoedown_document* document =
+        hoedown_document_new(renderer, static_cast<hoedown_extensions>(options.extensions), options.maxNesting);
+
+    double start = ReadClockMilliseconds();
+    hoedown_document_render(document, output, source->data, source->size);
+    double end = ReadClockMilliseconds();
+
+    hoedown_buffer_free(source);
+    hoedown_document_free(document);
+    hoedown_html_renderer_free(renderer);
+    RenderedHtml = TakeBufferText(output);
+
+    if (ReportOutputError()) return 5;
+    if (options.common.showTime) {
+        if (start < 0 || end < 0) {
+            WriteRunMessage(RunStream::Error, "Failed to get the time.\n");
+            return 1;
+        }
+        double seconds = (end - start) / 1000.0;
+        char line[96];
+        if (seconds < 1.0)
+            std::snprintf(line, sizeof line, "Time spent on rendering: %7.2f ms.\n", seconds * 1000);
+        else
+            std::snprintf(line, sizeof line, "Time spent on rendering: %6.3f s.\n", seconds);
+        WriteRunMessage(RunStream::Error, line);
+    }
+    return 0;
+}
+
+int RunSmartypants(int argc, const char* const* argv) {
+    SmartyOptions options;
+    options.programName = argc > 0 && argv[0] ? argv[0] : "";
+    int parsed = ParseOptions(argc, argv, SmartyShortOption, SmartyLongOption, PlainArgument, &options);
+    if (options.done) return 0;
+    if (!parsed) return 1;
+
+    InputFileCheck input;
+    if (!OpenInputFile(options.inputFileName, input)) return 5;
+    hoedown_buffer* source = hoedown_buffer_new(options.inputUnit);
+    PutSource(source, SmartySource);
+    input.Close();
+
+    hoedown_buffer* output = hoedown_buffer_new(options.outputUnit);
+    if (source->size) hoedown_html_smartypants(output, source->data, source->size);
+    hoedown_buffer_free(source);
+    SmartyHtml = TakeBufferText(output);
+
+    return ReportOutputError() ? 5 : 0;
+}
+
+}  // namespace quillon
