@@ -1,1 +1,686 @@
-// (to be written)
+// Block-level parsing: paragraphs, headers, rules, quotes, code, lists,
+// HTML blocks, tables and the footnotes section.
+#include <cstdlib>
+#include <cstring>
+
+#include "internal.h"
+
+namespace quillon {
+namespace {
+
+// --- HTML block tags --------------------------------------------------------
+
+const char* const kBlockTags[] = {
+    "p",   "dl",  "h1",   "h2",   "h3",    "h4",    "h5",     "h6",     "ol",     "ul",       "del",      "div",
+    "ins", "pre", "form", "math", "style", "table", "figure", "iframe", "script", "fieldset", "noscript", "blockquote",
+};
+
+}  // namespace
+
+const char* FindBlockTag(const uint8_t* name, size_t size) {
+    if (size == 0 || size > 10) return nullptr;
+    for (const char* tag : kBlockTags) {
+        if (std::strlen(tag) != size) continue;
+        size_t i = 0;
+        while (i < size && LowerAscii(name[i]) == static_cast<uint8_t>(tag[i])) i++;
+        if (i == size) return tag;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// --- line predicates --------------------------------------------------------
+
+bool IsAtxHeader(const hoedown_document* doc, const uint8_t* data, size_t size) {
+    if (data[0] != '#') return false;
+    if (doc->ext_flags & HOEDOWN_EXT_SPACE_HEADERS) {
+        size_t level = 0;
+        while (level < size && level < 6 && data[level] == '#') level++;
+        if (level < size && data[level] != ' ') return false;
+    }
+    return true;
+}
+
+// 1 for a line of '=', 2 for a line of '-' (trailing blanks allowed), else 0.
+int SetextLevel(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    if (size == 0) return 0;
+    if (data[0] == '=' || data[0] == '-') {
+        uint8_t c = data[0];
+        for (i = 1; i < size && data[i] == c; i++) {
+        }
+        while (i < size && data[i] == ' ') i++;
+        if (i >= size || data[i] == '\n') return c == '=' ? 1 : 2;
+    }
+    return 0;
+}
+
+int NextLineSetextLevel(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    while (i < size && data[i] != '\n') i++;
+    if (++i >= size) return 0;
+    return SetextLevel(data + i, size - i);
+}
+
+size_t QuotePrefix(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    if (i < size && data[i] == ' ') i++;
+    if (i < size && data[i] == ' ') i++;
+    if (i < size && data[i] == ' ') i++;
+    if (i < size && data[i] == '>') {
+        if (i + 1 < size && data[i + 1] == ' ') return i + 2;
+        return i + 1;
+    }
+    return 0;
+}
+
+size_t CodePrefix(const uint8_t* data, size_t size) {
+    if (size > 3 && data[0] == ' ' && data[1] == ' ' && data[2] == ' ' && data[3] == ' ') return 4;
+    return 0;
+}
+
+size_t OrderedItemPrefix(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    if (i < size && data[i] == ' ') i++;
+    if (i < size && data[i] == ' ') i++;
+    if (i < size && data[i] == ' ') i++;
+    if (i >= size || data[i] < '0' || data[i] > '9') return 0;
+    while (i < size && data[i] >= '0' && data[i] <= '9') i++;
+    if (i + 1 >= size || data[i] != '.' || data[i + 1] != ' ') return 0;
+    if (NextLineSetextLevel(data + i, size - i)) return 0;
+    return i + 2;
+}
+
+size_t UnorderedItemPrefix(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    if (i < size && data[i] == ' ') i++;
+    if (i < size && data[i] == ' ') i++;
+    if (i < size && data[i] == ' ') i++;
+    if (i + 1 >= size || (data[i] != '*' && data[i] != '+' && data[i] != '-') || data[i + 1] != ' ') return 0;
+    if (NextLineSetextLevel(data + i, size - i)) return 0;
+    return i + 2;
+}
+
+bool IsHorizontalRule(const uint8_t* data, size_t size) {
+    size_t i = 0, n = 0;
+    if (size < 3) return false;
+    if (data[0] == ' ') {
+        i++;
+        if (data[1] == ' ') {
+            i++;
+            if (data[2] == ' ') i++;
+        }
+    }
+    if (i + 2 >= size || (data[i] != '*' && data[i] != '-' && data[i] != '_')) return false;
+    uint8_t c = data[i];
+    while (i < size && data[i] != '\n') {
+        if (data[i] == c)
+            n++;
+        else if (data[i] != ' ')
+            return false;
+        i++;
+    }
+    return n >= 3;
+}
+
+// A fence line: up to three blanks, then three or more '`' or '~'.  Returns
+// the offset after the fence, with its width and character.
+size_t CodeFence(const uint8_t* data, size_t size, size_t* width, uint8_t* chr) {
+    size_t i = 0, n = 1;
+    if (size < 3) return 0;
+    if (data[0] == ' ') {
+        i++;
+        if (data[1] == ' ') {
+            i++;
+            if (data[2] == ' ') i++;
+        }
+    }
+    if (i + 2 >= size) return 0;
+    uint8_t c = data[i];
+    if (c != '~' && c != '`') return 0;
+    while (++i < size && data[i] == c) ++n;
+    if (n < 3) return 0;
+    if (width) *width = n;
+    if (chr) *chr = c;
+    return i;
+}
+
+// The opening fence line, with the info word as language; a line that holds
+// the fence sequence again later reads as a code span, not a fence.
+size_t OpeningFence(const uint8_t* data, size_t size, hoedown_buffer* lang, size_t* width, uint8_t* chr) {
+    size_t w = CodeFence(data, size, width, chr);
+    if (w == 0) return 0;
+    size_t i = w;
+    while (i < size && IsSpacing(data[i])) i++;
+    size_t lang_start = i;
+    while (i < size && !IsSpacing(data[i])) i++;
+    lang->data = const_cast<uint8_t*>(data + lang_start);
+    lang->size = i - lang_start;
+
+    i = lang_start + 2;
+    while (i < size && !(data[i] == *chr && data[i - 1] == *chr && data[i - 2] == *chr)) i++;
+    if (i < size) return 0;
+    return w;
+}
+
+// --- block parsers ----------------------------------------------------------
+
+size_t ParseAtxHeader(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    size_t level = 0, i, end;
+    while (level < size && level < 6 && data[level] == '#') level++;
+    for (i = level; i < size && data[i] == ' '; i++) {
+    }
+    for (end = i; end < size && data[end] != '\n'; end++) {
+    }
+    size_t skip = end;
+    while (end && data[end - 1] == '#') end--;
+    while (end && data[end - 1] == ' ') end--;
+    if (end > i) {
+        hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
+        ParseInline(work, doc, data + i, end - i);
+        if (doc->md.header) doc->md.header(ob, work, static_cast<int>(level), &doc->data);
+        ReleaseWorkBuffer(doc, kSpanWork);
+    }
+    return skip;
+}
+
+void RenderParagraphText(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    hoedown_buffer* tmp = NewWorkBuffer(doc, kBlockWork);
+    ParseInline(tmp, doc, data, size);
+    if (doc->md.paragraph) doc->md.paragraph(ob, tmp, &doc->data);
+    ReleaseWorkBuffer(doc, kBlockWork);
+}
+
+size_t ParseParagraph(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    size_t i = 0, end = 0;
+    int level = 0;
+    while (i < size) {
+        for (end = i + 1; end < size && data[end - 1] != '\n'; end++) {
+        }
+        if (EmptyLineLength(data + i, size - i)) break;
+        if ((level = SetextLevel(data + i, size - i)) != 0) break;
+        if (IsAtxHeader(doc, data + i, size - i) || IsHorizontalRule(data + i, size - i) ||
+            QuotePrefix(data + i, size - i)) {
+            end = i;
+            break;
+        }
+        i = end;
+    }
+
+    uint8_t* text = data;
+    size_t text_size = i;
+    while (text_size && data[text_size - 1] == '\n') text_size--;
+
+    if (!level) {
+        RenderParagraphText(ob, doc, text, text_size);
+    } else {
+        // The last line before the underline is the header; lines above it
+        // form a paragraph of their own.
+        if (text_size) {
+            size_t header_end = text_size;
+            size_t k = text_size - 1;
+            while (k && data[k] != '\n') k--;
+            size_t beg = k + 1;
+            while (k && data[k - 1] == '\n') k--;
+            if (k > 0) {
+                RenderParagraphText(ob, doc, data, k);
+                text = data + beg;
+                text_size = header_end - beg;
+            } else {
+                text_size = header_end;
+            }
+        }
+        hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
+        ParseInline(work, doc, text, text_size);
+        if (doc->md.header) doc->md.header(ob, work, level, &doc->data);
+        ReleaseWorkBuffer(doc, kSpanWork);
+    }
+    return end;
+}
+
+size_t ParseFencedCode(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    hoedown_buffer lang = {nullptr, 0, 0, 0};
+    size_t i = 0, width = 0, width2 = 0;
+    uint8_t chr = 0, chr2 = 0;
+    while (i < size && data[i] != '\n') i++;
+    size_t w = OpeningFence(data, i, &lang, &width, &chr);
+    if (!w) return 0;
+
+    i++;
+    size_t text_start = i, line_start;
+    while ((line_start = i) < size) {
+        while (i < size && data[i] != '\n') i++;
+        size_t w2 = CodeFence(data + line_start, i - line_start, &width2, &chr2);
+        if (w == w2 && width == width2 && chr == chr2 && EmptyLineLength(data + line_start + w, i - line_start - w))
+            break;
+        i++;
+    }
+    if (text_start > line_start) text_start = line_start;  // a fence on the last line
+    hoedown_buffer text = {data + text_start, line_start - text_start, 0, 0};
+    if (doc->md.blockcode) doc->md.blockcode(ob, text.size ? &text : nullptr, lang.size ? &lang : nullptr, &doc->data);
+    return i;
+}
+
+size_t ParseBlockquote(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    size_t beg = 0, end = 0, work_size = 0;
+    uint8_t* work_data = nullptr;
+    hoedown_buffer* out = NewWorkBuffer(doc, kBlockWork);
+    while (beg < size) {
+        for (end = beg + 1; end < size && data[end - 1] != '\n'; end++) {
+        }
+        size_t pre = QuotePrefix(data + beg, end - beg);
+        if (pre) {
+            beg += pre;
+        } else if (EmptyLineLength(data + beg, end - beg) &&
+                   (end >= size ||
+                    (QuotePrefix(data + end, size - end) == 0 && !EmptyLineLength(data + end, size - end)))) {
+            // a blank line followed by a line that is neither quoted nor blank
+            break;
+        }
+        if (beg < end) {
+            // the quote's content is gathered in place, without its prefixes
+            if (!work_data)
+                work_data = data + beg;
+            else if (data + beg != work_data + work_size)
+                std::memmove(work_data + work_size, data + beg, end - beg);
+            work_size += end - beg;
+        }
+        beg = end;
+    }
+    ParseBlock(out, doc, work_data, work_size);
+    if (doc->md.blockquote) doc->md.blockquote(ob, out, &doc->data);
+    ReleaseWorkBuffer(doc, kBlockWork);
+    return end;
+}
+
+size_t ParseIndentedCode(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    size_t beg = 0, end;
+    hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
+    while (beg < size) {
+        for (end = beg + 1; end < size && data[end - 1] != '\n'; end++) {
+        }
+        size_t pre = CodePrefix(data + beg, end - beg);
+        if (pre)
+            beg += pre;
+        else if (!EmptyLineLength(data + beg, end - beg))
+            break;
+        if (beg < end) {
+            if (EmptyLineLength(data + beg, end - beg))
+                hoedown_buffer_putc(work, '\n');
+            else
+                hoedown_buffer_put(work, data + beg, end - beg);
+        }
+        beg = end;
+    }
+    while (work->size && work->data[work->size - 1] == '\n') work->size--;
+    hoedown_buffer_putc(work, '\n');
+    if (doc->md.blockcode) doc->md.blockcode(ob, work, nullptr, &doc->data);
+    ReleaseWorkBuffer(doc, kBlockWork);
+    return beg;
+}
+
+// One list item, its marker still in front.  Lines indented under it,
+// blank lines between them, and lazy continuation lines belong to it.
+size_t ParseListItem(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, int* flags) {
+    size_t beg, end, sublist = 0, orgpre = 0;
+    bool in_empty = false, has_inside_empty = false, in_fence = false;
+
+    while (orgpre < 3 && orgpre < size && data[orgpre] == ' ') orgpre++;
+    beg = UnorderedItemPrefix(data, size);
+    if (!beg) beg = OrderedItemPrefix(data, size);
+    if (!beg) return 0;
+
+    end = beg;
+    while (end < size && data[end - 1] != '\n') end++;
+
+    hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
+    hoedown_buffer* inter = NewWorkBuffer(doc, kSpanWork);
+    hoedown_buffer_put(work, data + beg, end - beg);
+    beg = end;
+
+    while (beg < size) {
+        size_t has_next_uli = 0, has_next_oli = 0;
+        end++;
+        while (end < size && data[end - 1] != '\n') end++;
+
+        if (EmptyLineLength(data + beg, end - beg)) {
+            in_empty = true;
+            beg = end;
+            continue;
+        }
+
+        size_t i = 0;
+        while (i < 4 && beg + i < end && data[beg + i] == ' ') i++;
+        size_t pre = i;
+
+        if (doc->ext_flags & HOEDOWN_EXT_FENCED_CODE) {
+            if (CodeFence(data + beg + i, end - beg - i, nullptr, nullptr)) in_fence = !in_fence;
+        }
+        if (!in_fence) {
+            has_next_uli = UnorderedItemPrefix(data + beg + i, end - beg - i);
+            has_next_oli = OrderedItemPrefix(data + beg + i, end - beg - i);
+        }
+
+        if ((has_next_uli && !IsHorizontalRule(data + beg + i, end - beg - i)) || has_next_oli) {
+            if (in_empty) has_inside_empty = true;
+            if (pre <= orgpre) {
+                // an item of another kind after a blank line ends the list
+                if (in_empty && (((*flags & HOEDOWN_LIST_ORDERED) && has_next_uli) ||
+                                 (!(*flags & HOEDOWN_LIST_ORDERED) && has_next_oli))) {
+                    *flags |= kListItemEnd;
+                    has_inside_empty = false;
+                }
+                break;
+            }
+            if (!sublist) sublist = work->size;
+        } else if (in_empty && pre == 0) {
+            *flags |= kListItemEnd;
+            break;
+        }
+
+        if (in_empty) {
+            hoedown_buffer_putc(work, '\n');
+            has_inside_empty = true;
+            in_empty = false;
+        }
+        hoedown_buffer_put(work, data + beg + i, end - beg - i);
+        beg = end;
+    }
+
+    if (has_inside_empty) *flags |= HOEDOWN_LI_BLOCK;
+
+    if (*flags & HOEDOWN_LI_BLOCK) {
+        if (sublist && sublist < work->size) {
+            ParseBlock(inter, doc, work->data, sublist);
+            ParseBlock(inter, doc, work->data + sublist, work->size - sublist);
+        } else {
+            ParseBlock(inter, doc, work->data, work->size);
+        }
+    } else {
+        if (sublist && sublist < work->size) {
+            ParseInline(inter, doc, work->data, sublist);
+            ParseBlock(inter, doc, work->data + sublist, work->size - sublist);
+        } else {
+            ParseInline(inter, doc, work->data, work->size);
+        }
+    }
+
+    if (doc->md.listitem) doc->md.listitem(ob, inter, static_cast<hoedown_list_flags>(*flags), &doc->data);
+    ReleaseWorkBuffer(doc, kSpanWork);
+    ReleaseWorkBuffer(doc, kSpanWork);
+    return beg;
+}
+
+size_t ParseList(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, int flags) {
+    size_t i = 0;
+    hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
+    while (i < size) {
+        size_t j = ParseListItem(work, doc, data + i, size - i, &flags);
+        i += j;
+        if (!j || (flags & kListItemEnd)) break;
+    }
+    if (doc->md.list) doc->md.list(ob, work, static_cast<hoedown_list_flags>(flags), &doc->data);
+    ReleaseWorkBuffer(doc, kBlockWork);
+    return i;
+}
+
+// Whether a closing tag </tag> stands at data, followed by nothing but
+// blanks on its line; returns the length up to the end of that line.
+size_t HtmlBlockClosingTag(const char* tag, size_t tag_len, const uint8_t* data, size_t size) {
+    size_t i = tag_len + 3;
+    if (i > size || data[1] != '/') return 0;
+    for (size_t k = 0; k < tag_len; k++)
+        if (LowerAscii(data[2 + k]) != LowerAscii(static_cast<uint8_t>(tag[k]))) return 0;
+    if (data[tag_len + 2] != '>') return 0;
+    size_t w = EmptyLineLength(data + i, size - i);
+    if (w == 0 && i < size) return 0;
+    return i + w;
+}
+
+// Looks for the end of an HTML block opened by `tag`: a closing tag at the
+// start of a line (or on the opening line), or anywhere when
+// `start_of_line` is false.
+size_t HtmlBlockEnd(const char* tag, const uint8_t* data, size_t size, bool start_of_line) {
+    size_t tag_size = std::strlen(tag);
+    size_t i = 1;
+    int block_lines = 0;
+    while (i < size) {
+        i++;
+        while (i < size && !(data[i - 1] == '<' && data[i] == '/')) {
+            if (data[i] == '\n') block_lines++;
+            i++;
+        }
+        if (start_of_line && block_lines > 0 && data[i - 2] != '\n') continue;
+        if (i + 2 + tag_size >= size) break;
+        size_t end_tag = HtmlBlockClosingTag(tag, tag_size, data + i - 1, size - i + 1);
+        if (end_tag) return i + end_tag - 1;
+    }
+    return 0;
+}
+
+size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, bool render) {
+    hoedown_buffer work = {data, 0, 0, 0};
+    size_t i, j = 0;
+    const char* curtag = nullptr;
+
+    if (size < 2 || data[0] != '<') return 0;
+    i = 1;
+    while (i < size && data[i] != '>' && data[i] != ' ') i++;
+    if (i < size) curtag = FindBlockTag(data + 1, i - 1);
+
+    if (!curtag) {
+        // a comment, standing alone up to the end of its last line
+        if (size > 5 && data[1] == '!' && data[2] == '-' && data[3] == '-') {
+            i = 5;
+            while (i < size && !(data[i - 2] == '-' && data[i - 1] == '-' && data[i] == '>')) i++;
+            i++;
+            if (i < size) j = EmptyLineLength(data + i, size - i);
+            if (j) {
+                work.size = i + j;
+                if (render && doc->md.blockhtml) doc->md.blockhtml(ob, &work, &doc->data);
+                return work.size;
+            }
+        }
+        // <hr>, the one block tag without a closing tag
+        if (size > 4 && (data[1] == 'h' || data[1] == 'H') && (data[2] == 'r' || data[2] == 'R')) {
+            i = 3;
+            while (i < size && data[i] != '>') i++;
+            if (i + 1 < size) {
+                i++;
+                j = EmptyLineLength(data + i, size - i);
+                if (j) {
+                    work.size = i + j;
+                    if (render && doc->md.blockhtml) doc->md.blockhtml(ob, &work, &doc->data);
+                    return work.size;
+                }
+            }
+        }
+        return 0;
+    }
+
+    size_t tag_end = HtmlBlockEnd(curtag, data, size, true);
+    // a second, indented search, except for ins and del
+    if (!tag_end && std::strcmp(curtag, "ins") != 0 && std::strcmp(curtag, "del") != 0)
+        tag_end = HtmlBlockEnd(curtag, data, size, false);
+    if (!tag_end) return 0;
+
+    work.size = tag_end;
+    if (render && doc->md.blockhtml) doc->md.blockhtml(ob, &work, &doc->data);
+    return tag_end;
+}
+
+// --- tables -----------------------------------------------------------------
+
+void ParseTableRow(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, size_t columns,
+                   const int* col_data, int header_flag) {
+    if (!doc->md.table_cell || !doc->md.table_row) return;
+    size_t i = 0, col;
+    hoedown_buffer* row_work = NewWorkBuffer(doc, kSpanWork);
+    if (i < size && data[i] == '|') i++;
+
+    for (col = 0; col < columns && i < size; ++col) {
+        hoedown_buffer* cell_work = NewWorkBuffer(doc, kSpanWork);
+        while (i < size && IsSpacing(data[i])) i++;
+        size_t cell_start = i;
+        size_t len = FindEmphasisChar(data + i, size - i, '|');
+        // no further pipe: the cell runs to the end of the row
+        if (len == 0 && i < size && data[i] != '|') len = size - i;
+        i += len;
+        size_t cell_end = i - 1;
+        while (cell_end > cell_start && IsSpacing(data[cell_end])) cell_end--;
+        ParseInline(cell_work, doc, data + cell_start, 1 + cell_end - cell_start);
+        doc->md.table_cell(row_work, cell_work, static_cast<hoedown_table_flags>(col_data[col] | header_flag),
+                           &doc->data);
+        ReleaseWorkBuffer(doc, kSpanWork);
+        i++;
+    }
+    for (; col < columns; ++col) {
+        hoedown_buffer empty_cell = {nullptr, 0, 0, 0};
+        doc->md.table_cell(row_work, &empty_cell, static_cast<hoedown_table_flags>(col_data[col] | header_flag),
+                           &doc->data);
+    }
+    doc->md.table_row(ob, row_work, &doc->data);
+    ReleaseWorkBuffer(doc, kSpanWork);
+}
+
+size_t ParseTableHeader(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size,
+                        std::vector<int>* col_data) {
+    size_t i = 0, col;
+    long pipes = 0;
+    while (i < size && data[i] != '\n')
+        if (data[i++] == '|') pipes++;
+    if (i == size || pipes == 0) return 0;
+
+    size_t header_end = i;
+    while (header_end > 0 && IsSpacing(data[header_end - 1])) header_end--;
+    if (data[0] == '|') pipes--;
+    if (header_end && data[header_end - 1] == '|') pipes--;
+    if (pipes < 0) return 0;
+
+    size_t columns = static_cast<size_t>(pipes) + 1;
+    col_data->assign(columns, 0);
+
+    // the underline: dashes per column, colons for alignment
+    i++;
+    if (i < size && data[i] == '|') i++;
+    size_t under_end = i;
+    while (under_end < size && data[under_end] != '\n') under_end++;
+
+    for (col = 0; col < columns && i < under_end; ++col) {
+        size_t dashes = 0;
+        while (i < under_end && data[i] == ' ') i++;
+        if (i < under_end && data[i] == ':') {
+            i++;
+            (*col_data)[col] |= HOEDOWN_TABLE_ALIGN_LEFT;
+            dashes++;
+        }
+        while (i < under_end && data[i] == '-') {
+            i++;
+            dashes++;
+        }
+        if (i < under_end && data[i] == ':') {
+            i++;
+            (*col_data)[col] |= HOEDOWN_TABLE_ALIGN_RIGHT;
+            dashes++;
+        }
+        while (i < under_end && data[i] == ' ') i++;
+        if (i < under_end && data[i] != '|' && data[i] != '+') break;
+        if (dashes < 3) break;
+        i++;
+    }
+    if (col < columns) return 0;
+
+    ParseTableRow(ob, doc, data, header_end, columns, col_data->data(), HOEDOWN_TABLE_HEADER);
+    return under_end + 1;
+}
+
+size_t ParseTable(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    std::vector<int> col_data;
+    hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
+    hoedown_buffer* header_work = NewWorkBuffer(doc, kSpanWork);
+    hoedown_buffer* body_work = NewWorkBuffer(doc, kBlockWork);
+
+    size_t i = ParseTableHeader(header_work, doc, data, size, &col_data);
+    if (i > 0) {
+        while (i < size) {
+            size_t row_start = i;
+            long pipes = 0;
+            while (i < size && data[i] != '\n')
+                if (data[i++] == '|') pipes++;
+            if (pipes == 0 || i == size) {
+                i = row_start;
+                break;
+            }
+            ParseTableRow(body_work, doc, data + row_start, i - row_start, col_data.size(), col_data.data(), 0);
+            i++;
+        }
+        if (doc->md.table_header) doc->md.table_header(work, header_work, &doc->data);
+        if (doc->md.table_body) doc->md.table_body(work, body_work, &doc->data);
+        if (doc->md.table) doc->md.table(ob, work, &doc->data);
+    }
+    ReleaseWorkBuffer(doc, kSpanWork);
+    ReleaseWorkBuffer(doc, kBlockWork);
+    ReleaseWorkBuffer(doc, kBlockWork);
+    return i;
+}
+
+// Skips to just past the end of the current line.
+size_t SkipLine(const uint8_t* data, size_t beg, size_t size) {
+    while (beg < size && data[beg] != '\n') beg++;
+    return beg + 1;
+}
+
+}  // namespace
+
+void ParseBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    if (CurrentNesting(doc) > doc->max_nesting) return;
+    size_t beg = 0, i;
+    while (beg < size) {
+        uint8_t* txt = data + beg;
+        size_t end = size - beg;
+        size_t used = 0;
+
+        if (IsAtxHeader(doc, txt, end))
+            used = ParseAtxHeader(ob, doc, txt, end);
+        else if (txt[0] == '<' && doc->md.blockhtml && (i = ParseHtmlBlock(ob, doc, txt, end, true)) != 0)
+            used = i;
+        else if ((i = EmptyLineLength(txt, end)) != 0)
+            used = i;
+        else if (IsHorizontalRule(txt, end)) {
+            if (doc->md.hrule) doc->md.hrule(ob, &doc->data);
+            used = SkipLine(txt, 0, end);
+        } else if ((doc->ext_flags & HOEDOWN_EXT_FENCED_CODE) && (i = ParseFencedCode(ob, doc, txt, end)) != 0)
+            used = i;
+        else if ((doc->ext_flags & HOEDOWN_EXT_TABLES) && (i = ParseTable(ob, doc, txt, end)) != 0)
+            used = i;
+        else if (QuotePrefix(txt, end))
+            used = ParseBlockquote(ob, doc, txt, end);
+        else if (!(doc->ext_flags & HOEDOWN_EXT_DISABLE_INDENTED_CODE) && CodePrefix(txt, end))
+            used = ParseIndentedCode(ob, doc, txt, end);
+        else if (UnorderedItemPrefix(txt, end))
+            used = ParseList(ob, doc, txt, end, 0);
+        else if (OrderedItemPrefix(txt, end))
+            used = ParseList(ob, doc, txt, end, HOEDOWN_LIST_ORDERED);
+        else
+            used = ParseParagraph(ob, doc, txt, end);
+
+        // every construct consumes at least one byte; guard the loop anyway
+        beg += used ? used : SkipLine(txt, 0, end);
+    }
+}
+
+void RenderFootnotes(hoedown_buffer* ob, hoedown_document* doc) {
+    if (doc->footnotes_used.empty()) return;
+    hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
+    for (Footnote* note : doc->footnotes_used) {
+        hoedown_buffer* def = NewWorkBuffer(doc, kSpanWork);
+        ParseBlock(def, doc, note->contents->data, note->contents->size);
+        if (doc->md.footnote_def) doc->md.footnote_def(work, def, note->number, &doc->data);
+        ReleaseWorkBuffer(doc, kSpanWork);
+    }
+    if (doc->md.footnotes) doc->md.footnotes(ob, work, &doc->data);
+    ReleaseWorkBuffer(doc, kBlockWork);
+}
+
+}  // namespace quillon

@@ -1,1 +1,371 @@
-// (to be written)
+// The document object and the first pass over the input: line endings,
+// tab expansion, and the extraction of link references and footnote
+// definitions before block parsing starts.
+#include <cstdlib>
+#include <cstring>
+
+#include "internal.h"
+
+namespace quillon {
+
+const uint8_t kCharClass[256] = {
+    // 0x00-0x0F: \t \n \v \f \r are spaces
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 0, 0,
+    // 0x10-0x1F
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // 0x20-0x2F: space, then punctuation
+    4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
+    // 0x30-0x3F: digits, then punctuation
+    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 8, 8, 8, 8, 8, 8,
+    // 0x40-0x5F: @, capitals, [\]^_
+    8, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 8, 8, 8, 8, 8,
+    // 0x60-0x7F: `, small letters, {|}~
+    8, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 8, 8, 8, 8, 0,
+    // 0x80-0xFF: nothing
+};
+
+hoedown_buffer* NewWorkBuffer(hoedown_document* doc, WorkBufferKind kind) {
+    static const size_t kUnit[2] = {256, 64};
+    WorkBufferPool& pool = doc->work[kind];
+    if (pool.in_use < pool.buffers.size()) {
+        hoedown_buffer* buf = pool.buffers[pool.in_use++];
+        buf->size = 0;
+        return buf;
+    }
+    hoedown_buffer* buf = hoedown_buffer_new(kUnit[kind]);
+    pool.buffers.push_back(buf);
+    pool.in_use++;
+    return buf;
+}
+
+void ReleaseWorkBuffer(hoedown_document* doc, WorkBufferKind kind) {
+    doc->work[kind].in_use--;
+}
+
+unsigned int HashReferenceName(const uint8_t* name, size_t size) {
+    unsigned int hash = 0;
+    for (size_t i = 0; i < size; ++i) hash = LowerAscii(name[i]) + (hash << 6) + (hash << 16) - hash;
+    return hash;
+}
+
+const LinkReference* FindLinkReference(const hoedown_document* doc, const uint8_t* name, size_t size) {
+    auto it = doc->ref_by_hash.find(HashReferenceName(name, size));
+    return it == doc->ref_by_hash.end() ? nullptr : &doc->refs[it->second];
+}
+
+Footnote* FindFootnote(const hoedown_document* doc, const uint8_t* name, size_t size) {
+    auto it = doc->footnote_by_hash.find(HashReferenceName(name, size));
+    return it == doc->footnote_by_hash.end() ? nullptr : it->second;
+}
+
+size_t EmptyLineLength(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    for (; i < size && data[i] != '\n'; i++)
+        if (data[i] != ' ') return 0;
+    return i + 1;
+}
+
+namespace {
+
+inline bool IsLineEnd(uint8_t c) {
+    return c == '\n' || c == '\r';
+}
+
+// Copies one line, replacing each tab by blanks up to the next multiple of
+// four columns; a column is a byte that is not a UTF-8 continuation byte.
+void ExpandTabs(hoedown_buffer* ob, const uint8_t* line, size_t size) {
+    size_t i = 0, column = 0;
+    while (i < size) {
+        size_t start = i;
+        while (i < size && line[i] != '\t') {
+            if ((line[i] & 0xC0) != 0x80) column++;
+            i++;
+        }
+        if (i > start) hoedown_buffer_put(ob, line + start, i - start);
+        if (i >= size) break;
+        do {
+            hoedown_buffer_putc(ob, ' ');
+            column++;
+        } while (column % 4);
+        i++;
+    }
+}
+
+// Up to three blanks may open a definition line, which must be at least four
+// bytes long; sets *start to the offset after the blanks.
+bool FindDefinitionStart(const uint8_t* data, size_t beg, size_t end, size_t* start) {
+    if (beg + 3 >= end) return false;
+    size_t i = 0;
+    if (data[beg] == ' ') {
+        i = 1;
+        if (data[beg + 1] == ' ') {
+            i = 2;
+            if (data[beg + 2] == ' ') {
+                i = 3;
+                if (data[beg + 3] == ' ') return false;
+            }
+        }
+    }
+    *start = beg + i;
+    return true;
+}
+
+// A link reference definition: [id]: link "title".  On success stores it
+// and sets *last to the end of the definition (its final line feed stays).
+bool ReadLinkReference(hoedown_document* doc, const uint8_t* data, size_t beg, size_t end, size_t* last) {
+    size_t i = 0;
+    if (!FindDefinitionStart(data, beg, end, &i) || data[i] != '[') return false;
+    i++;
+    size_t id_offset = i;
+    while (i < end && !IsLineEnd(data[i]) && data[i] != ']') i++;
+    if (i >= end || data[i] != ']') return false;
+    size_t id_end = i;
+
+    i++;
+    if (i >= end || data[i] != ':') return false;
+    i++;
+    while (i < end && data[i] == ' ') i++;
+    if (i < end && IsLineEnd(data[i])) {
+        i++;
+        if (i < end && data[i] == '\r' && data[i - 1] == '\n') i++;
+    }
+    while (i < end && data[i] == ' ') i++;
+    if (i >= end) return false;
+
+    if (data[i] == '<') i++;
+    size_t link_offset = i;
+    while (i < end && data[i] != ' ' && !IsLineEnd(data[i])) i++;
+    size_t link_end = (data[i - 1] == '>') ? i - 1 : i;
+
+    while (i < end && data[i] == ' ') i++;
+    if (i < end && !IsLineEnd(data[i]) && data[i] != '\'' && data[i] != '"' && data[i] != '(') return false;
+
+    size_t line_end = 0;
+    if (i >= end || IsLineEnd(data[i])) line_end = i;
+    if (i + 1 < end && data[i] == '\n' && data[i + 1] == '\r') line_end = i + 1;
+
+    if (line_end) {
+        i = line_end + 1;
+        while (i < end && data[i] == ' ') i++;
+    }
+
+    size_t title_offset = 0, title_end = 0;
+    if (i + 1 < end && (data[i] == '\'' || data[i] == '"' || data[i] == '(')) {
+        i++;
+        title_offset = i;
+        while (i < end && !IsLineEnd(data[i])) i++;
+        if (i + 1 < end && data[i] == '\n' && data[i + 1] == '\r')
+            title_end = i + 1;
+        else
+            title_end = i;
+        i -= 1;
+        while (i > title_offset && data[i] == ' ') i -= 1;
+        if (i > title_offset && (data[i] == '\'' || data[i] == '"' || data[i] == ')')) {
+            line_end = title_end;
+            title_end = i;
+        }
+    }
+
+    if (!line_end || link_end <= link_offset) return false;
+
+    *last = line_end;
+    LinkReference ref;
+    ref.link = hoedown_buffer_new(link_end - link_offset);
+    hoedown_buffer_put(ref.link, data + link_offset, link_end - link_offset);
+    if (title_end > title_offset) {
+        ref.title = hoedown_buffer_new(title_end - title_offset);
+        hoedown_buffer_put(ref.title, data + title_offset, title_end - title_offset);
+    }
+    doc->ref_by_hash[HashReferenceName(data + id_offset, id_end - id_offset)] = doc->refs.size();
+    doc->refs.push_back(ref);
+    return true;
+}
+
+// Steps over one line ending (LF, CR or CR LF) at data[i].
+inline size_t SkipLineEnd(const uint8_t* data, size_t i, size_t end) {
+    if (i < end && IsLineEnd(data[i])) {
+        i++;
+        if (i < end && data[i] == '\n' && data[i - 1] == '\r') i++;
+    }
+    return i;
+}
+
+// A footnote definition: [^id]: text, continued by indented lines the way a
+// list item is.  The text is kept, unindented, for rendering at the end.
+bool ReadFootnoteDefinition(hoedown_document* doc, const uint8_t* data, size_t beg, size_t end, size_t* last) {
+    size_t i = 0;
+    if (!FindDefinitionStart(data, beg, end, &i) || data[i] != '[') return false;
+    i++;
+    if (i >= end || data[i] != '^') return false;
+    i++;
+    size_t id_offset = i;
+    while (i < end && !IsLineEnd(data[i]) && data[i] != ']') i++;
+    if (i >= end || data[i] != ']') return false;
+    size_t id_end = i;
+
+    i++;
+    if (i >= end || data[i] != ':') return false;
+    i++;
+
+    hoedown_buffer* contents = hoedown_buffer_new(64);
+    size_t start = i;
+    bool in_empty = false;
+    while (i < end) {
+        while (i < end && !IsLineEnd(data[i])) i++;
+
+        if (EmptyLineLength(data + start, i - start)) {
+            in_empty = true;
+            i = SkipLineEnd(data, i, end);
+            start = i;
+            continue;
+        }
+
+        size_t ind = 0;
+        while (ind < 4 && start + ind < end && data[start + ind] == ' ') ind++;
+
+        // Later lines need at least one blank of indentation; the first
+        // may follow the colon directly only through a tab.
+        if (ind == 0) {
+            if (!(start == id_end + 2 && data[start] == '\t')) break;
+        } else if (in_empty) {
+            hoedown_buffer_putc(contents, '\n');
+        }
+        in_empty = false;
+
+        hoedown_buffer_put(contents, data + start + ind, i - start - ind);
+        if (i < end) {
+            hoedown_buffer_putc(contents, '\n');
+            i = SkipLineEnd(data, i, end);
+        }
+        start = i;
+    }
+
+    *last = start;
+    auto* note = new Footnote;
+    note->id = HashReferenceName(data + id_offset, id_end - id_offset);
+    note->contents = contents;
+    doc->footnotes_found.push_back(note);
+    doc->footnote_by_hash.emplace(note->id, note);
+    return true;
+}
+
+void ClearDefinitions(hoedown_document* doc) {
+    for (LinkReference& ref : doc->refs) {
+        hoedown_buffer_free(ref.link);
+        hoedown_buffer_free(ref.title);
+    }
+    doc->refs.clear();
+    doc->ref_by_hash.clear();
+    for (Footnote* note : doc->footnotes_found) {
+        hoedown_buffer_free(note->contents);
+        delete note;
+    }
+    doc->footnotes_found.clear();
+    doc->footnote_by_hash.clear();
+    doc->footnotes_used.clear();
+}
+
+// Appends one line feed per line ending in data[i..] and returns the index
+// after them: LF and a lone CR count, the CR of CR LF does not, and neither
+// does a CR at the very end of the input.
+size_t PutLineEnds(hoedown_buffer* text, const uint8_t* data, size_t i, size_t size) {
+    while (i < size && IsLineEnd(data[i])) {
+        if (data[i] == '\n' || (i + 1 < size && data[i + 1] != '\n')) hoedown_buffer_putc(text, '\n');
+        i++;
+    }
+    return i;
+}
+
+}  // namespace
+}  // namespace quillon
+
+using namespace quillon;
+
+extern "C" {
+
+hoedown_document* hoedown_document_new(const hoedown_renderer* renderer, hoedown_extensions extensions,
+                                       size_t max_nesting) {
+    if (!renderer) return nullptr;
+    auto* doc = new hoedown_document;
+    std::memcpy(&doc->md, renderer, sizeof(hoedown_renderer));
+    doc->data.opaque = renderer->opaque;
+    doc->ext_flags = static_cast<unsigned int>(extensions);
+    doc->max_nesting = max_nesting < kNestingCeiling ? max_nesting : kNestingCeiling;
+    doc->in_link_body = 0;
+    SetActiveChars(doc);
+    return doc;
+}
+
+void hoedown_document_render(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
+    static const uint8_t kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
+    if (!doc || !ob) return;
+    if (!data) size = 0;
+
+    hoedown_buffer* text = hoedown_buffer_new(64);
+    hoedown_buffer_grow(text, size);
+    ClearDefinitions(doc);
+    const bool footnotes = doc->ext_flags & HOEDOWN_EXT_FOOTNOTES;
+
+    // First pass: take out the definitions, copy everything else with tabs
+    // expanded and every line ending made a single line feed.
+    size_t beg = 0, end = 0;
+    if (size >= 3 && std::memcmp(data, kUtf8Bom, 3) == 0) beg = 3;
+    while (beg < size) {
+        if (footnotes && ReadFootnoteDefinition(doc, data, beg, size, &end)) {
+            beg = end;
+        } else if (ReadLinkReference(doc, data, beg, size, &end)) {
+            beg = end;
+        } else {
+            end = beg;
+            while (end < size && data[end] != '\n' && data[end] != '\r') end++;
+            if (end > beg) ExpandTabs(text, data + beg, end - beg);
+            beg = PutLineEnds(text, data, end, size);
+        }
+    }
+
+    hoedown_buffer_grow(ob, ob->size + text->size + (text->size >> 1));
+
+    if (doc->md.doc_header) doc->md.doc_header(ob, 0, &doc->data);
+    if (text->size) {
+        if (text->data[text->size - 1] != '\n' && text->data[text->size - 1] != '\r') hoedown_buffer_putc(text, '\n');
+        ParseBlock(ob, doc, text->data, text->size);
+    }
+    if (footnotes) RenderFootnotes(ob, doc);
+    if (doc->md.doc_footer) doc->md.doc_footer(ob, 0, &doc->data);
+
+    hoedown_buffer_free(text);
+    ClearDefinitions(doc);
+}
+
+void hoedown_document_render_inline(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
+    if (!doc || !ob) return;
+    if (!data) size = 0;
+    hoedown_buffer* text = hoedown_buffer_new(64);
+    hoedown_buffer_grow(text, size);
+    ClearDefinitions(doc);
+
+    size_t i = 0;
+    for (;;) {
+        size_t mark = i;
+        while (i < size && data[i] != '\n' && data[i] != '\r') i++;
+        ExpandTabs(text, data + mark, i - mark);
+        if (i >= size) break;
+        i = PutLineEnds(text, data, i, size);
+    }
+
+    if (doc->md.doc_header) doc->md.doc_header(ob, 1, &doc->data);
+    ParseInline(ob, doc, text->data, text->size);
+    if (doc->md.doc_footer) doc->md.doc_footer(ob, 1, &doc->data);
+    hoedown_buffer_free(text);
+}
+
+void hoedown_document_free(hoedown_document* doc) {
+    if (!doc) return;
+    ClearDefinitions(doc);
+    for (auto& pool : doc->work)
+        for (hoedown_buffer* buf : pool.buffers) hoedown_buffer_free(buf);
+    for (auto* v : doc->closer_pool) delete v;
+    delete doc;
+}
+
+}  // extern "C"

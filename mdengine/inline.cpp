@@ -1,1 +1,838 @@
-// (to be written)
+// Span-level parsing: a dispatch table of active characters drives the
+// handlers for emphasis, code spans, links, images, autolinks, raw HTML,
+// entities, escapes, line breaks, footnote references, quotes,
+// superscripts and math.
+#include <cstring>
+
+#include "internal.h"
+
+namespace quillon {
+namespace {
+
+// A handler looks at data[0] (the active character), may look back
+// `offset` bytes, and returns how many bytes it consumed (0: none, the
+// character is then copied as text).
+using CharHandler = size_t (*)(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size);
+
+// --- helpers ----------------------------------------------------------------
+
+bool IsBlankText(const uint8_t* data, size_t size) {
+    for (size_t i = 0; i < size; i++)
+        if (!IsSpacing(data[i])) return false;
+    return true;
+}
+
+// Copies src with every backslash escape reduced to the escaped byte; a
+// backslash at the very end is dropped.
+void UnescapeText(hoedown_buffer* ob, const hoedown_buffer* src) {
+    size_t i = 0;
+    while (i < src->size) {
+        size_t org = i;
+        while (i < src->size && src->data[i] != '\\') i++;
+        if (i > org) hoedown_buffer_put(ob, src->data + org, i - org);
+        if (i + 1 >= src->size) break;
+        hoedown_buffer_putc(ob, src->data[i + 1]);
+        i += 2;
+    }
+}
+
+// --- emphasis ---------------------------------------------------------------
+
+int RenderEmphasisSpan(hoedown_buffer* ob, hoedown_document* doc, const hoedown_buffer* content, uint8_t c) {
+    if ((doc->ext_flags & HOEDOWN_EXT_UNDERLINE) && c == '_')
+        return doc->md.underline ? doc->md.underline(ob, content, &doc->data) : 0;
+    return doc->md.emphasis ? doc->md.emphasis(ob, content, &doc->data) : 0;
+}
+
+// Single emphasis: closed by a `c` not preceded by spacing.
+size_t ParseEmphasis1(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
+    size_t i = 0;
+    if (size > 1 && data[0] == c && data[1] == c) i = 1;  // coming from a triple opener
+    while (i < size) {
+        size_t len = FindEmphasisChar(data + i, size - i, c);
+        if (!len) return 0;
+        i += len;
+        if (i >= size) return 0;
+        if (data[i] == c && !IsSpacing(data[i - 1])) {
+            if ((doc->ext_flags & HOEDOWN_EXT_NO_INTRA_EMPHASIS) && i + 1 < size && IsAsciiAlnum(data[i + 1])) continue;
+            hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
+            ParseInline(work, doc, data, i);
+            int r = RenderEmphasisSpan(ob, doc, work, c);
+            ReleaseWorkBuffer(doc, kSpanWork);
+            return r ? i + 1 : 0;
+        }
+    }
+    return 0;
+}
+
+// Double emphasis (or strikethrough, highlight): closed by `cc`.
+size_t ParseEmphasis2(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
+    size_t i = 0;
+    while (i < size) {
+        size_t len = FindEmphasisChar(data + i, size - i, c);
+        if (!len) return 0;
+        i += len;
+        if (i + 1 < size && data[i] == c && data[i + 1] == c && i && !IsSpacing(data[i - 1])) {
+            hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
+            ParseInline(work, doc, data, i);
+            int r = 0;
+            if (c == '~')
+                r = doc->md.strikethrough ? doc->md.strikethrough(ob, work, &doc->data) : 0;
+            else if (c == '=')
+                r = doc->md.highlight ? doc->md.highlight(ob, work, &doc->data) : 0;
+            else
+                r = doc->md.double_emphasis ? doc->md.double_emphasis(ob, work, &doc->data) : 0;
+            ReleaseWorkBuffer(doc, kSpanWork);
+            return r ? i + 2 : 0;
+        }
+        i++;
+    }
+    return 0;
+}
+
+// Triple emphasis; a closer of one or two characters hands over to the
+// single or double parser, which then sees the rest of the opener.
+size_t ParseEmphasis3(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
+    size_t i = 0;
+    while (i < size) {
+        size_t len = FindEmphasisChar(data + i, size - i, c);
+        if (!len) return 0;
+        i += len;
+        if (data[i] != c || IsSpacing(data[i - 1])) continue;
+
+        if (i + 2 < size && data[i + 1] == c && data[i + 2] == c && doc->md.triple_emphasis) {
+            hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
+            ParseInline(work, doc, data, i);
+            int r = doc->md.triple_emphasis(ob, work, &doc->data);
+            ReleaseWorkBuffer(doc, kSpanWork);
+            return r ? i + 3 : 0;
+        } else if (i + 1 < size && data[i + 1] == c) {
+            len = ParseEmphasis1(ob, doc, data - 2, size + 2, c);
+            return len ? len - 2 : 0;
+        } else {
+            len = ParseEmphasis2(ob, doc, data - 1, size + 1, c);
+            return len ? len - 1 : 0;
+        }
+    }
+    return 0;
+}
+
+size_t CharEmphasis(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    uint8_t c = data[0];
+    size_t ret;
+    if (doc->ext_flags & HOEDOWN_EXT_NO_INTRA_EMPHASIS) {
+        if (offset > 0 && !IsSpacing(data[-1]) && data[-1] != '>' && data[-1] != '(') return 0;
+    }
+    if (size > 2 && data[1] != c) {
+        // strikethrough and highlight take two characters; no spacing after an opener
+        if (c == '~' || c == '=' || IsSpacing(data[1]) || (ret = ParseEmphasis1(ob, doc, data + 1, size - 1, c)) == 0)
+            return 0;
+        return ret + 1;
+    }
+    if (size > 3 && data[1] == c && data[2] != c) {
+        if (IsSpacing(data[2]) || (ret = ParseEmphasis2(ob, doc, data + 2, size - 2, c)) == 0) return 0;
+        return ret + 2;
+    }
+    if (size > 4 && data[1] == c && data[2] == c && data[3] != c) {
+        if (c == '~' || c == '=' || IsSpacing(data[3]) || (ret = ParseEmphasis3(ob, doc, data + 3, size - 3, c)) == 0)
+            return 0;
+        return ret + 3;
+    }
+    return 0;
+}
+
+// --- code spans, line breaks --------------------------------------------------
+
+size_t CharCodespan(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+    size_t end, nb = 0, i = 0;
+    while (nb < size && data[nb] == '`') nb++;
+    for (end = nb; end < size && i < nb; end++) {
+        if (data[end] == '`')
+            i++;
+        else
+            i = 0;
+    }
+    if (i < nb && end >= size) return 0;
+
+    size_t f_begin = nb;
+    while (f_begin < end && data[f_begin] == ' ') f_begin++;
+    size_t f_end = end - nb;
+    while (f_end > nb && data[f_end - 1] == ' ') f_end--;
+
+    if (!doc->md.codespan) return 0;
+    if (f_begin < f_end) {
+        hoedown_buffer work = {data + f_begin, f_end - f_begin, 0, 0};
+        if (!doc->md.codespan(ob, &work, &doc->data)) end = 0;
+    } else {
+        if (!doc->md.codespan(ob, nullptr, &doc->data)) end = 0;
+    }
+    return end;
+}
+
+size_t CharLinebreak(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t) {
+    if (offset < 2 || data[-1] != ' ' || data[-2] != ' ') return 0;
+    while (ob->size && ob->data[ob->size - 1] == ' ') ob->size--;
+    return doc->md.linebreak(ob, &doc->data) ? 1 : 0;
+}
+
+// --- escapes, entities --------------------------------------------------------
+
+size_t ParseMath(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size, const char* end,
+                 size_t delimsz, int displaymode);
+
+size_t CharEscape(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    // the escapable characters; a zero byte counts as one of them too
+    static const char kEscapable[] = "\\`*_{}[]()#+-.!:|&<>^~=\"$";
+    if (size > 1) {
+        if (data[1] == '\\' && (doc->ext_flags & HOEDOWN_EXT_MATH) && size > 2 && (data[2] == '(' || data[2] == '[')) {
+            const char* end = (data[2] == '[') ? "\\\\]" : "\\\\)";
+            size_t w = ParseMath(ob, doc, data, offset, size, end, 3, data[2] == '[');
+            if (w) return w;
+        }
+        if (data[1] != 0 && std::strchr(kEscapable, data[1]) == nullptr) return 0;
+        if (doc->md.normal_text) {
+            hoedown_buffer work = {data + 1, 1, 0, 0};
+            doc->md.normal_text(ob, &work, &doc->data);
+        } else {
+            hoedown_buffer_putc(ob, data[1]);
+        }
+    } else if (size == 1) {
+        hoedown_buffer_putc(ob, data[0]);
+    }
+    return 2;
+}
+
+size_t CharEntity(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+    size_t end = 1;
+    if (end < size && data[end] == '#') end++;
+    while (end < size && IsAsciiAlnum(data[end])) end++;
+    if (end < size && data[end] == ';')
+        end++;
+    else
+        return 0;  // a lone '&'
+    if (doc->md.entity) {
+        hoedown_buffer work = {data, end, 0, 0};
+        doc->md.entity(ob, &work, &doc->data);
+    } else {
+        hoedown_buffer_put(ob, data, end);
+    }
+    return end;
+}
+
+// --- raw HTML and <autolinks> ---------------------------------------------------
+
+// An e-mail address up to its closing '>': [-@._a-zA-Z0-9]+ with one '@'.
+size_t MailAutolinkLength(const uint8_t* data, size_t size) {
+    size_t nb = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (IsAsciiAlnum(data[i])) continue;
+        switch (data[i]) {
+            case '@':
+                nb++;
+                break;
+            case '-':
+            case '.':
+            case '_':
+                break;
+            case '>':
+                return (nb == 1) ? i + 1 : 0;
+            default:
+                return 0;
+        }
+    }
+    return 0;
+}
+
+// Length of the tag or <autolink> at data, or 0.
+size_t TagLength(const uint8_t* data, size_t size, hoedown_autolink_type* autolink) {
+    size_t i, j;
+    if (size < 3 || data[0] != '<') return 0;
+
+    // a comment, laxly
+    if (size > 5 && data[1] == '!' && data[2] == '-' && data[3] == '-') {
+        i = 5;
+        while (i < size && !(data[i - 2] == '-' && data[i - 1] == '-' && data[i] == '>')) i++;
+        i++;
+        if (i <= size) return i;
+    }
+
+    // '<', an optional '/', then a letter or digit
+    i = (data[1] == '/') ? 2 : 1;
+    if (!IsAsciiAlnum(data[i])) return 0;
+
+    *autolink = HOEDOWN_AUTOLINK_NONE;
+    while (i < size && (IsAsciiAlnum(data[i]) || data[i] == '.' || data[i] == '+' || data[i] == '-')) i++;
+
+    if (i > 1 && i < size && data[i] == '@') {
+        if ((j = MailAutolinkLength(data + i, size - i)) != 0) {
+            *autolink = HOEDOWN_AUTOLINK_EMAIL;
+            return i + j;
+        }
+    }
+    if (i > 2 && i < size && data[i] == ':') {
+        *autolink = HOEDOWN_AUTOLINK_NORMAL;
+        i++;
+    }
+
+    // an autolink holds no spacing and no quotes
+    if (i >= size) {
+        *autolink = HOEDOWN_AUTOLINK_NONE;
+    } else if (*autolink) {
+        j = i;
+        while (i < size) {
+            if (data[i] == '\\')
+                i += 2;
+            else if (data[i] == '>' || data[i] == '\'' || data[i] == '"' || data[i] == ' ' || data[i] == '\n')
+                break;
+            else
+                i++;
+        }
+        if (i >= size) return 0;
+        if (i > j && data[i] == '>') return i + 1;
+        *autolink = HOEDOWN_AUTOLINK_NONE;
+    }
+
+    while (i < size && data[i] != '>') i++;
+    if (i >= size) return 0;
+    return i + 1;
+}
+
+size_t CharLangleTag(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+    hoedown_autolink_type altype = HOEDOWN_AUTOLINK_NONE;
+    size_t end = TagLength(data, size, &altype);
+    int ret = 0;
+    if (end > 2) {
+        if (doc->md.autolink && altype != HOEDOWN_AUTOLINK_NONE) {
+            hoedown_buffer* u_link = NewWorkBuffer(doc, kSpanWork);
+            hoedown_buffer work = {data + 1, end - 2, 0, 0};
+            UnescapeText(u_link, &work);
+            ret = doc->md.autolink(ob, u_link, altype, &doc->data);
+            ReleaseWorkBuffer(doc, kSpanWork);
+        } else if (doc->md.raw_html) {
+            hoedown_buffer work = {data, end, 0, 0};
+            ret = doc->md.raw_html(ob, &work, &doc->data);
+        }
+    }
+    return ret ? end : 0;
+}
+
+// --- autolinks of the extension ----------------------------------------------------
+
+// Takes back `rewind` bytes already copied as text.
+void RewindOutput(hoedown_buffer* ob, size_t rewind) {
+    ob->size = rewind < ob->size ? ob->size - rewind : 0;
+}
+
+size_t CharAutolinkWww(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    if (!doc->md.link || doc->in_link_body) return 0;
+    size_t rewind = 0;
+    hoedown_buffer* link = NewWorkBuffer(doc, kSpanWork);
+    size_t link_len = ScanWwwAutolink(&rewind, link, data, offset, size);
+    if (link_len > 0) {
+        hoedown_buffer* link_url = NewWorkBuffer(doc, kSpanWork);
+        hoedown_buffer_puts(link_url, "http://");
+        hoedown_buffer_put(link_url, link->data, link->size);
+        RewindOutput(ob, rewind);
+        if (doc->md.normal_text) {
+            hoedown_buffer* link_text = NewWorkBuffer(doc, kSpanWork);
+            doc->md.normal_text(link_text, link, &doc->data);
+            doc->md.link(ob, link_text, link_url, nullptr, &doc->data);
+            ReleaseWorkBuffer(doc, kSpanWork);
+        } else {
+            doc->md.link(ob, link, link_url, nullptr, &doc->data);
+        }
+        ReleaseWorkBuffer(doc, kSpanWork);
+    }
+    ReleaseWorkBuffer(doc, kSpanWork);
+    return link_len;
+}
+
+size_t CharAutolinkEmail(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    if (!doc->md.autolink || doc->in_link_body) return 0;
+    size_t rewind = 0;
+    hoedown_buffer* link = NewWorkBuffer(doc, kSpanWork);
+    size_t link_len = ScanEmailAutolink(&rewind, link, data, offset, size);
+    if (link_len > 0) {
+        RewindOutput(ob, rewind);
+        doc->md.autolink(ob, link, HOEDOWN_AUTOLINK_EMAIL, &doc->data);
+    }
+    ReleaseWorkBuffer(doc, kSpanWork);
+    return link_len;
+}
+
+size_t CharAutolinkUrl(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    if (!doc->md.autolink || doc->in_link_body) return 0;
+    size_t rewind = 0;
+    hoedown_buffer* link = NewWorkBuffer(doc, kSpanWork);
+    size_t link_len = ScanUrlAutolink(&rewind, link, data, offset, size);
+    if (link_len > 0) {
+        RewindOutput(ob, rewind);
+        doc->md.autolink(ob, link, HOEDOWN_AUTOLINK_NORMAL, &doc->data);
+    }
+    ReleaseWorkBuffer(doc, kSpanWork);
+    return link_len;
+}
+
+// --- links, images, footnote references ----------------------------------------------
+
+// Builds the bracket index of a span: for every '[' the first position
+// after it where a scan counting '[' up and ']' down (a bracket preceded by
+// a backslash counts for nothing) comes back to zero.
+void BuildBracketIndex(hoedown_document* doc, BracketIndex* index) {
+    if (doc->closer_pool_used == doc->closer_pool.size()) doc->closer_pool.push_back(new std::vector<uint32_t>);
+    std::vector<uint32_t>& closers = *doc->closer_pool[doc->closer_pool_used++];
+    closers.clear();
+    index->closers = &closers;
+    index->built = true;
+
+    // pending openers: (number of the '[', level to come back to)
+    struct Pending {
+        uint32_t number;
+        long target;
+    };
+    std::vector<Pending> pending;
+    const uint8_t* data = index->base;
+    long level = 0;
+    for (size_t x = 0; x < index->size; x++) {
+        uint8_t c = data[x];
+        if (c != '[' && c != ']') continue;
+        bool neutral = x > 0 && data[x - 1] == '\\';
+        if (!neutral) {
+            if (c == '[') {
+                level++;
+            } else {
+                level--;
+                while (!pending.empty() && pending.back().target == level) {
+                    closers[pending.back().number] = static_cast<uint32_t>(x);
+                    pending.pop_back();
+                }
+            }
+        }
+        if (c == '[') {
+            pending.push_back({static_cast<uint32_t>(closers.size()), level - 1});
+            closers.push_back(kNoCloser);
+        }
+    }
+}
+
+// The closing bracket of the '[' at data (which lies in the current span),
+// as an offset from data, or 0 when there is none.
+size_t FindClosingBracket(hoedown_document* doc, const uint8_t* data, size_t size) {
+    BracketIndex* index = doc->brackets;
+    size_t pos = index ? static_cast<size_t>(data - index->base) : 0;
+    if (!index || data < index->base || pos + size != index->size || index->size >= kNoCloser ||
+        pos < index->cursor_pos) {
+        // outside the indexed span: scan directly
+        int level = 1;
+        for (size_t i = 1; i < size; i++) {
+            if (data[i - 1] == '\\') continue;
+            if (data[i] == '[')
+                level++;
+            else if (data[i] == ']' && --level <= 0)
+                return i;
+        }
+        return 0;
+    }
+    if (!index->built) BuildBracketIndex(doc, index);
+    const uint8_t* base = index->base;
+    size_t count = index->cursor_count;
+    for (size_t x = index->cursor_pos; x < pos; x++)
+        if (base[x] == '[') count++;
+    index->cursor_pos = pos;
+    index->cursor_count = count;
+    uint32_t closer = (*index->closers)[count];
+    return closer == kNoCloser ? 0 : closer - pos;
+}
+
+// The reference name spelt by link text holding line feeds: each line feed
+// becomes a blank unless a blank precedes it.
+void JoinLinkTextLines(hoedown_buffer* out, const uint8_t* data, size_t txt_e) {
+    for (size_t j = 1; j < txt_e; j++) {
+        if (data[j] != '\n')
+            hoedown_buffer_putc(out, data[j]);
+        else if (data[j - 1] != ' ')
+            hoedown_buffer_putc(out, ' ');
+    }
+}
+
+const LinkReference* FindReferenceForText(hoedown_document* doc, const uint8_t* data, size_t txt_e) {
+    if (std::memchr(data + 1, '\n', txt_e - 1)) {
+        hoedown_buffer* b = NewWorkBuffer(doc, kSpanWork);
+        JoinLinkTextLines(b, data, txt_e);
+        return FindLinkReference(doc, b->data, b->size);
+    }
+    return FindLinkReference(doc, data + 1, txt_e - 1);
+}
+
+size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    const bool is_img = offset && data[-1] == '!' && !IsEscaped(data - offset, offset - 1);
+    const bool is_footnote = (doc->ext_flags & HOEDOWN_EXT_FOOTNOTES) && size > 1 && data[1] == '^';
+    size_t i = 1, txt_e, link_b = 0, link_e = 0, title_b = 0, title_e = 0;
+    hoedown_buffer* content = nullptr;
+    const hoedown_buffer* link = nullptr;
+    const hoedown_buffer* title = nullptr;
+    hoedown_buffer* u_link = nullptr;
+    hoedown_buffer link_view = {nullptr, 0, 0, 0}, title_view = {nullptr, 0, 0, 0};
+    const size_t org_work_size = doc->work[kSpanWork].in_use;
+    int ret = 0;
+
+    if ((is_footnote && !doc->md.footnote_ref) || (is_img && !doc->md.image) ||
+        (!is_img && !is_footnote && !doc->md.link))
+        goto cleanup;
+
+    txt_e = FindClosingBracket(doc, data, size);
+    if (!txt_e) goto cleanup;
+    i = txt_e + 1;
+
+    if (is_footnote) {
+        if (txt_e < 3) goto cleanup;
+        Footnote* note = FindFootnote(doc, data + 2, txt_e - 2);
+        if (note && !note->used) {
+            doc->footnotes_used.push_back(note);
+            note->used = true;
+            note->number = static_cast<unsigned int>(doc->footnotes_used.size());
+            ret = doc->md.footnote_ref(ob, note->number, &doc->data);
+        }
+        goto cleanup;
+    }
+
+    // spacing between the text and the destination is allowed
+    while (i < size && IsSpacing(data[i])) i++;
+
+    if (i < size && data[i] == '(') {
+        // inline link: (destination "title")
+        i++;
+        while (i < size && IsSpacing(data[i])) i++;
+        link_b = i;
+        size_t nb_p = 0;
+        while (i < size) {
+            if (data[i] == '\\') {
+                i += 2;
+            } else if (data[i] == '(' && i != 0) {
+                nb_p++;
+                i++;
+            } else if (data[i] == ')') {
+                if (nb_p == 0) break;
+                nb_p--;
+                i++;
+            } else if (i >= 1 && IsSpacing(data[i - 1]) && (data[i] == '\'' || data[i] == '"')) {
+                break;
+            } else {
+                i++;
+            }
+        }
+        if (i >= size) goto cleanup;
+        link_e = i;
+
+        if (data[i] == '\'' || data[i] == '"') {
+            uint8_t qtype = data[i];
+            bool in_title = true;
+            i++;
+            title_b = i;
+            while (i < size) {
+                if (data[i] == '\\') {
+                    i += 2;
+                } else if (data[i] == qtype) {
+                    in_title = false;
+                    i++;
+                } else if (data[i] == ')' && !in_title) {
+                    break;
+                } else {
+                    i++;
+                }
+            }
+            if (i >= size) goto cleanup;
+            title_e = i - 1;
+            while (title_e > title_b && IsSpacing(data[title_e])) title_e--;
+            if (data[title_e] != '\'' && data[title_e] != '"') {
+                // no closing quote: it was all destination
+                title_b = title_e = 0;
+                link_e = i;
+            }
+        }
+
+        while (link_e > link_b && IsSpacing(data[link_e - 1])) link_e--;
+        if (link_e > link_b && data[link_b] == '<' && data[link_e - 1] == '>') {
+            link_b++;
+            link_e--;
+        }
+        if (link_e > link_b) {
+            link_view = {data + link_b, link_e - link_b, 0, 0};
+            link = &link_view;
+        }
+        if (title_e > title_b) {
+            title_view = {data + title_b, title_e - title_b, 0, 0};
+            title = &title_view;
+        }
+        i++;
+    } else if (i < size && data[i] == '[') {
+        // reference link: [text][id], or [text][] with the text as id
+        i++;
+        link_b = i;
+        while (i < size && data[i] != ']') i++;
+        if (i >= size) goto cleanup;
+        link_e = i;
+        const LinkReference* lr = (link_b == link_e) ? FindReferenceForText(doc, data, txt_e)
+                                                     : FindLinkReference(doc, data + link_b, link_e - link_b);
+        if (!lr) goto cleanup;
+        link = lr->link;
+        title = lr->title;
+        i++;
+    } else {
+        // shortcut reference: [text]
+        const LinkReference* lr = FindReferenceForText(doc, data, txt_e);
+        if (!lr) goto cleanup;
+        link = lr->link;
+        title = lr->title;
+        i = txt_e + 1;
+    }
+
+    // the image alt text is kept raw, link text is parsed (without autolinks)
+    if (txt_e > 1) {
+        content = NewWorkBuffer(doc, kSpanWork);
+        if (is_img) {
+            hoedown_buffer_put(content, data + 1, txt_e - 1);
+        } else {
+            doc->in_link_body = 1;
+            ParseInline(content, doc, data + 1, txt_e - 1);
+            doc->in_link_body = 0;
+        }
+    }
+
+    if (link) {
+        u_link = NewWorkBuffer(doc, kSpanWork);
+        UnescapeText(u_link, link);
+    }
+
+    if (is_img) {
+        if (ob->size && ob->data[ob->size - 1] == '!') ob->size -= 1;
+        ret = doc->md.image(ob, u_link, title, content, &doc->data);
+    } else {
+        ret = doc->md.link(ob, content, u_link, title, &doc->data);
+    }
+
+cleanup:
+    doc->work[kSpanWork].in_use = org_work_size;
+    return ret ? i : 0;
+}
+
+// --- superscript, quote, math ------------------------------------------------
+
+size_t CharSuperscript(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+    size_t sup_start, sup_len;
+    if (!doc->md.superscript || size < 2) return 0;
+    if (data[1] == '(') {
+        sup_start = 2;
+        sup_len = FindEmphasisChar(data + 2, size - 2, ')') + 2;
+        if (sup_len == size) return 0;
+    } else {
+        sup_start = sup_len = 1;
+        while (sup_len < size && !IsSpacing(data[sup_len])) sup_len++;
+    }
+    if (sup_len - sup_start == 0) return (sup_start == 2) ? 3 : 0;
+
+    hoedown_buffer* sup = NewWorkBuffer(doc, kSpanWork);
+    ParseInline(sup, doc, data + sup_start, sup_len - sup_start);
+    doc->md.superscript(ob, sup, &doc->data);
+    ReleaseWorkBuffer(doc, kSpanWork);
+    return (sup_start == 2) ? sup_len + 1 : sup_len;
+}
+
+size_t CharQuote(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+    size_t end, nq = 0, i;
+    if (!doc->md.quote) return 0;
+    while (nq < size && data[nq] == '"') nq++;
+
+    end = nq;
+    for (;;) {
+        i = end;
+        end += FindEmphasisChar(data + end, size - end, '"');
+        if (end == i) return 0;  // no closing delimiter
+        i = end;
+        while (end < size && data[end] == '"' && end - i < nq) end++;
+        if (end - i >= nq) break;
+    }
+
+    size_t f_begin = nq;
+    while (f_begin < end && data[f_begin] == ' ') f_begin++;
+    size_t f_end = end - nq;
+    while (f_end > nq && data[f_end - 1] == ' ') f_end--;
+
+    if (f_begin < f_end) {
+        hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
+        ParseInline(work, doc, data + f_begin, f_end - f_begin);
+        if (!doc->md.quote(ob, work, &doc->data)) end = 0;
+        ReleaseWorkBuffer(doc, kSpanWork);
+    } else {
+        if (!doc->md.quote(ob, nullptr, &doc->data)) end = 0;
+    }
+    return end;
+}
+
+size_t ParseMath(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size, const char* end,
+                 size_t delimsz, int displaymode) {
+    size_t i = delimsz;
+    if (!doc->md.math) return 0;
+    for (;;) {
+        while (i < size && data[i] != static_cast<uint8_t>(end[0])) i++;
+        if (i >= size) return 0;
+        if (!IsEscaped(data, i) && !(i + delimsz > size) && std::memcmp(data + i, end, delimsz) == 0) break;
+        i++;
+    }
+    hoedown_buffer text = {data + delimsz, i - delimsz, 0, 0};
+    i += delimsz;
+    // $$ is display math when it stands alone, unless delimiters are explicit
+    if (delimsz == 2 && !(doc->ext_flags & HOEDOWN_EXT_MATH_EXPLICIT))
+        displaymode = IsBlankText(data - offset, offset) && IsBlankText(data + i, size - i);
+    if (doc->md.math(ob, &text, displaymode, &doc->data)) return i;
+    return 0;
+}
+
+size_t CharMath(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    if (size > 1 && data[1] == '$') return ParseMath(ob, doc, data, offset, size, "$$", 2, 1);
+    if (doc->ext_flags & HOEDOWN_EXT_MATH_EXPLICIT) return ParseMath(ob, doc, data, offset, size, "$", 1, 0);
+    return 0;
+}
+
+const CharHandler kHandlers[kActiveCharCount] = {
+    nullptr,    CharEmphasis,    CharCodespan,      CharLinebreak,   CharLink,        CharLangleTag, CharEscape,
+    CharEntity, CharAutolinkUrl, CharAutolinkEmail, CharAutolinkWww, CharSuperscript, CharQuote,     CharMath,
+};
+
+}  // namespace
+
+bool IsEscaped(const uint8_t* data, size_t loc) {
+    size_t i = loc;
+    while (i >= 1 && data[i - 1] == '\\') i--;
+    return (loc - i) % 2;
+}
+
+size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c) {
+    size_t i = 0;
+    while (i < size) {
+        while (i < size && data[i] != c && data[i] != '[' && data[i] != '`') i++;
+        if (i == size) return 0;
+        if (IsEscaped(data, i)) {
+            i++;
+            continue;
+        }
+        if (data[i] == c) return i;
+
+        if (data[i] == '`') {
+            // skip a code span; if it never closes, settle for a `c` inside it
+            size_t span_nb = 0, bt, tmp_i = 0;
+            while (i < size && data[i] == '`') {
+                i++;
+                span_nb++;
+            }
+            if (i >= size) return 0;
+            bt = 0;
+            while (i < size && bt < span_nb) {
+                if (!tmp_i && data[i] == c) tmp_i = i;
+                if (data[i] == '`')
+                    bt++;
+                else
+                    bt = 0;
+                i++;
+            }
+            if (bt < span_nb && i >= size) return tmp_i;
+        } else if (data[i] == '[') {
+            // skip a link, the same way
+            size_t tmp_i = 0;
+            uint8_t cc;
+            i++;
+            while (i < size && data[i] != ']') {
+                if (!tmp_i && data[i] == c) tmp_i = i;
+                i++;
+            }
+            i++;
+            while (i < size && IsSpacing(data[i])) i++;
+            if (i >= size) return tmp_i;
+            switch (data[i]) {
+                case '[':
+                    cc = ']';
+                    break;
+                case '(':
+                    cc = ')';
+                    break;
+                default:
+                    if (tmp_i) return tmp_i;
+                    continue;
+            }
+            i++;
+            while (i < size && data[i] != cc) {
+                if (!tmp_i && data[i] == c) tmp_i = i;
+                i++;
+            }
+            if (i >= size) return tmp_i;
+            i++;
+        }
+    }
+    return 0;
+}
+
+void SetActiveChars(hoedown_document* doc) {
+    uint8_t* active = doc->active_char;
+    std::memset(active, 0, 256);
+    const unsigned int ext = doc->ext_flags;
+    if (doc->md.emphasis || doc->md.double_emphasis || doc->md.triple_emphasis) {
+        active['*'] = kCharEmphasis;
+        active['_'] = kCharEmphasis;
+        if (ext & HOEDOWN_EXT_STRIKETHROUGH) active['~'] = kCharEmphasis;
+        if (ext & HOEDOWN_EXT_HIGHLIGHT) active['='] = kCharEmphasis;
+    }
+    if (doc->md.codespan) active['`'] = kCharCodespan;
+    if (doc->md.linebreak) active['\n'] = kCharLinebreak;
+    if (doc->md.image || doc->md.link || doc->md.footnotes || doc->md.footnote_ref) active['['] = kCharLink;
+    active['<'] = kCharLangle;
+    active['\\'] = kCharEscape;
+    active['&'] = kCharEntity;
+    if (ext & HOEDOWN_EXT_AUTOLINK) {
+        active[':'] = kCharAutolinkUrl;
+        active['@'] = kCharAutolinkEmail;
+        active['w'] = kCharAutolinkWww;
+    }
+    if (ext & HOEDOWN_EXT_SUPERSCRIPT) active['^'] = kCharSuperscript;
+    if (ext & HOEDOWN_EXT_QUOTE) active['"'] = kCharQuote;
+    if (ext & HOEDOWN_EXT_MATH) active['$'] = kCharMath;
+}
+
+void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    if (CurrentNesting(doc) > doc->max_nesting) return;
+    const uint8_t* active = doc->active_char;
+    size_t i = 0, end = 0, consumed = 0;
+
+    BracketIndex brackets;
+    brackets.base = data;
+    brackets.size = size;
+    brackets.parent = doc->brackets;
+    doc->brackets = &brackets;
+    const size_t closer_mark = doc->closer_pool_used;
+
+    while (i < size) {
+        // copy the run of inactive characters
+        while (end < size && active[data[end]] == 0) end++;
+        if (doc->md.normal_text) {
+            hoedown_buffer work = {data + i, end - i, 0, 0};
+            doc->md.normal_text(ob, &work, &doc->data);
+        } else {
+            hoedown_buffer_put(ob, data + i, end - i);
+        }
+        if (end >= size) break;
+        i = end;
+
+        end = kHandlers[active[data[end]]](ob, doc, data + i, i - consumed, size - i);
+        if (!end) {
+            end = i + 1;
+        } else {
+            i += end;
+            end = i;
+            consumed = i;
+        }
+    }
+
+    doc->brackets = brackets.parent;
+    doc->closer_pool_used = closer_mark;
+}
+
+}  // namespace quillon

@@ -1,0 +1,164 @@
+// Declarations shared by the parser's source files (document, block, inline,
+// autolink).  Not part of the public interface.
+#ifndef QUILLON_MDENGINE_INTERNAL_H
+#define QUILLON_MDENGINE_INTERNAL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "hoedown.h"
+
+namespace quillon {
+
+// Nesting is counted in checked-out work buffers; beyond this depth the
+// parser would risk the thread's stack, whatever the caller asked for.
+constexpr size_t kNestingCeiling = 256;
+
+// Work buffers are reused through two pools, one per kind; the number of
+// buffers checked out of both is the current nesting depth.
+enum WorkBufferKind { kBlockWork = 0, kSpanWork = 1 };
+
+struct WorkBufferPool {
+    std::vector<hoedown_buffer*> buffers;
+    size_t in_use = 0;
+};
+
+struct LinkReference {
+    hoedown_buffer* link = nullptr;
+    hoedown_buffer* title = nullptr;
+};
+
+struct Footnote {
+    unsigned int id = 0;
+    bool used = false;
+    unsigned int number = 0;
+    hoedown_buffer* contents = nullptr;
+};
+
+// Closing brackets of one inline span, found in one linear pass the first
+// time a link opener asks for one.
+struct BracketIndex {
+    const uint8_t* base = nullptr;
+    size_t size = 0;
+    bool built = false;
+    size_t cursor_pos = 0;                     // queries so far were at positions below this
+    size_t cursor_count = 0;                   // number of '[' in [0, cursor_pos)
+    std::vector<uint32_t>* closers = nullptr;  // per '[' in order: its ']' or kNoCloser
+    BracketIndex* parent = nullptr;
+};
+
+constexpr uint32_t kNoCloser = 0xFFFFFFFFu;
+
+// Active characters of span-level parsing.
+enum ActiveChar : uint8_t {
+    kCharNone = 0,
+    kCharEmphasis,
+    kCharCodespan,
+    kCharLinebreak,
+    kCharLink,
+    kCharLangle,
+    kCharEscape,
+    kCharEntity,
+    kCharAutolinkUrl,
+    kCharAutolinkEmail,
+    kCharAutolinkWww,
+    kCharSuperscript,
+    kCharQuote,
+    kCharMath,
+    kActiveCharCount
+};
+
+// List item flag used only while parsing: the list ends after this item.
+constexpr int kListItemEnd = 8;
+
+}  // namespace quillon
+
+struct hoedown_document {
+    hoedown_renderer md;
+    hoedown_renderer_data data;
+    unsigned int ext_flags;
+    size_t max_nesting;
+    int in_link_body;
+    uint8_t active_char[256];
+    quillon::WorkBufferPool work[2];
+
+    // Link references: a later definition of the same name wins.
+    std::vector<quillon::LinkReference> refs;
+    std::unordered_map<unsigned int, size_t> ref_by_hash;
+
+    // Footnotes: definitions in document order (the first of a name wins),
+    // and those referenced, in order of first reference.
+    std::vector<quillon::Footnote*> footnotes_found;
+    std::unordered_map<unsigned int, quillon::Footnote*> footnote_by_hash;
+    std::vector<quillon::Footnote*> footnotes_used;
+
+    // Bracket indexes of the inline spans being parsed, innermost first.
+    quillon::BracketIndex* brackets = nullptr;
+    std::vector<std::vector<uint32_t>*> closer_pool;
+    size_t closer_pool_used = 0;
+};
+
+namespace quillon {
+
+// --- character classes (ASCII, as the C locale sees them) ---
+extern const uint8_t kCharClass[256];
+enum : uint8_t { kClassAlpha = 1, kClassDigit = 2, kClassSpace = 4, kClassPunct = 8 };
+inline bool IsAsciiAlpha(uint8_t c) {
+    return kCharClass[c] & kClassAlpha;
+}
+inline bool IsAsciiAlnum(uint8_t c) {
+    return kCharClass[c] & (kClassAlpha | kClassDigit);
+}
+inline bool IsAsciiSpace(uint8_t c) {
+    return kCharClass[c] & kClassSpace;
+}
+inline bool IsAsciiPunct(uint8_t c) {
+    return kCharClass[c] & kClassPunct;
+}
+// The parser's own notion of spacing: blank or line feed.
+inline bool IsSpacing(uint8_t c) {
+    return c == ' ' || c == '\n';
+}
+inline uint8_t LowerAscii(uint8_t c) {
+    return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
+}
+
+// --- document.cpp ---
+hoedown_buffer* NewWorkBuffer(hoedown_document* doc, WorkBufferKind kind);
+void ReleaseWorkBuffer(hoedown_document* doc, WorkBufferKind kind);
+inline size_t CurrentNesting(const hoedown_document* doc) {
+    return doc->work[kBlockWork].in_use + doc->work[kSpanWork].in_use;
+}
+unsigned int HashReferenceName(const uint8_t* name, size_t size);
+const LinkReference* FindLinkReference(const hoedown_document* doc, const uint8_t* name, size_t size);
+Footnote* FindFootnote(const hoedown_document* doc, const uint8_t* name, size_t size);
+// Length of the line when it holds only blanks (counting its line feed), else 0.
+size_t EmptyLineLength(const uint8_t* data, size_t size);
+
+// --- block.cpp ---
+void ParseBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size);
+void RenderFootnotes(hoedown_buffer* ob, hoedown_document* doc);
+// The lower-case block tag that `name` spells (ASCII case ignored), or null.
+const char* FindBlockTag(const uint8_t* name, size_t size);
+
+// --- inline.cpp ---
+void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size);
+void SetActiveChars(hoedown_document* doc);
+// Offset of the next unescaped `c` outside code spans and links, or 0.
+size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c);
+bool IsEscaped(const uint8_t* data, size_t loc);
+
+// --- autolink.cpp ---
+bool IsSafeLink(const uint8_t* data, size_t size);
+// Each scanner looks at `data` (the trigger character, or "www."), may look
+// back up to `max_rewind` bytes, appends the link text to `link` and returns
+// the length consumed after the trigger, with *rewind the bytes taken back.
+size_t ScanWwwAutolink(size_t* rewind, hoedown_buffer* link, const uint8_t* data, size_t max_rewind, size_t size);
+size_t ScanEmailAutolink(size_t* rewind, hoedown_buffer* link, const uint8_t* data, size_t max_rewind, size_t size);
+size_t ScanUrlAutolink(size_t* rewind, hoedown_buffer* link, const uint8_t* data, size_t max_rewind, size_t size);
+
+}  // namespace quillon
+
+#endif
