@@ -1,14 +1,16 @@
 // The thin file-system layer: the few calls the portable code needs, with a
 // Win32 side (wide-character calls) and a POSIX side for the native build.
 // Paths are UTF-16; on POSIX they are converted to UTF-8 and "\" becomes "/".
+// A path holding a zero unit names no file on either side.
 #pragma once
 
 #include <string>
 
 namespace quillon {
 
-// Reads the whole file as raw bytes, opened without denying other readers or
-// writers. False when it cannot be opened or read (a folder, missing, ...).
+// Reads the whole file as raw bytes into `content`, opened without denying
+// other readers or writers. False when it cannot be opened or read (a folder,
+// missing, ...); `content` is then empty.
 bool ReadWholeFile(const std::u16string& path, std::string& content);
 
 enum class PathState { Exists, Missing, Unknown };
@@ -19,8 +21,15 @@ PathState TestPath(const std::u16string& path);
 // Copies `from` to `to`, failing when `to` exists. True on success.
 bool CopyFileNoOverwrite(const std::u16string& from, const std::u16string& to);
 
-// The folder of the plug-in's own module, ending with a separator. On POSIX
-// this is the folder set by SetPluginFolder (tools and tests), or "".
+// The module handle of the plug-in, saved by the module entry (Win32). On
+// POSIX it is only stored.
+void SetPluginModule(void* module);
+void* PluginModule();
+
+// The folder of the plug-in's own module, ending with a separator. On Win32
+// it is the module's file name (read into 260 units) cut after its last
+// backslash. On POSIX it is the folder set by SetPluginFolder (tools and
+// tests), or "".
 std::u16string PluginFolder();
 void SetPluginFolder(const std::u16string& folder);
 

@@ -1,1 +1,175 @@
-// (to be written)
+// POSIX side of the file-system layer, for the native build, its tests and
+// tools.
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <string>
+
+#include "FileSystem.h"
+#include "UnicodeText.h"
+
+namespace quillon {
+namespace {
+
+void* savedModule = nullptr;
+std::u16string pluginFolder;
+
+// UTF-8 with "/" for every "\"; false for a path holding a zero unit.
+bool ToNativePath(const std::u16string& path, std::string& native) {
+    if (path.find(u'\0') != std::u16string::npos) return false;
+    native = ConvertUtf16ToUtf8(path.data(), path.size());
+    for (char& c : native) {
+        if (c == '\\') c = '/';
+    }
+    return true;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+    // Closes now and reports whether the close succeeded.
+    bool Close() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+// Reads up to `size` bytes at `out`; returns the count read, or -1 on error.
+// Stops early only at the end of the file.
+long long ReadFully(int fd, char* out, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t got = ::read(fd, out + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long long>(done);
+}
+
+bool WriteFully(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t put = ::write(fd, data + done, size - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::u16string& path, std::string& content) {
+    content.clear();
+    std::string native;
+    if (!ToNativePath(path, native)) return false;
+    FileDescriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0) return false;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+
+    // Read the size the file has now in one piece, then whatever it has
+    // grown by meanwhile (or all of it, for files that report no size).
+    std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    content.resize(expected);
+    long long got = ReadFully(file.Get(), expected ? &content[0] : nullptr, expected);
+    if (got < 0) {
+        content.clear();
+        return false;
+    }
+    content.resize(static_cast<std::size_t>(got));
+    if (static_cast<std::size_t>(got) == expected) {
+        char chunk[65536];
+        for (;;) {
+            long long more = ReadFully(file.Get(), chunk, sizeof chunk);
+            if (more < 0) {
+                content.clear();
+                return false;
+            }
+            content.append(chunk, static_cast<std::size_t>(more));
+            if (static_cast<std::size_t>(more) < sizeof chunk) break;
+        }
+    }
+    return true;
+}
+
+PathState TestPath(const std::u16string& path) {
+    std::string native;
+    if (!ToNativePath(path, native)) return PathState::Missing;  // not a valid name
+    struct stat info {};
+    if (::stat(native.c_str(), &info) == 0) return PathState::Exists;
+    switch (errno) {
+        case ENOENT:        // file not found (also the empty path)
+        case ENOTDIR:       // path not found
+        case ENAMETOOLONG:  // not a valid name
+            return PathState::Missing;
+        default:
+            return PathState::Unknown;
+    }
+}
+
+bool CopyFileNoOverwrite(const std::u16string& from, const std::u16string& to) {
+    std::string source;
+    std::string target;
+    if (!ToNativePath(from, source) || !ToNativePath(to, target)) return false;
+    FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) return false;
+    struct stat info {};
+    if (::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // O_EXCL: the copy fails when anything (even a dangling link) is there.
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (out.Get() < 0) return false;
+    char chunk[65536];
+    bool ok = true;
+    for (;;) {
+        long long got = ReadFully(in.Get(), chunk, sizeof chunk);
+        if (got < 0 || !WriteFully(out.Get(), chunk, static_cast<std::size_t>(got))) {
+            ok = false;
+            break;
+        }
+        if (static_cast<std::size_t>(got) < sizeof chunk) break;
+    }
+    ok = out.Close() && ok;
+    // A failed copy leaves no partial file behind.
+    if (!ok) ::unlink(target.c_str());
+    return ok;
+}
+
+void SetPluginModule(void* module) {
+    savedModule = module;
+}
+void* PluginModule() {
+    return savedModule;
+}
+
+std::u16string PluginFolder() {
+    return pluginFolder;
+}
+void SetPluginFolder(const std::u16string& folder) {
+    pluginFolder = folder;
+}
+
+std::u16string DecodeFileSystemText(const std::string& bytes) {
+    return ConvertUtf8ToUtf16(bytes.data(), bytes.size());
+}
+
+}  // namespace quillon

@@ -49,7 +49,8 @@ public:
     // Empties the file, then parses the file at `path`. False when the path is
     // empty or the file cannot be opened (the SettingsFile is then empty).
     bool Load(const std::u16string& path);
-    // Parses already-read file content (the same rules as Load, after the read).
+    // Replaces the content with that of already-read file bytes (the rules of
+    // Load after the read: a UTF-8 mark skipped, lines, grammar).
     void Parse(const std::string& content);
     // A copy of the section, or an empty section when absent.
     SettingsSection GetSection(const std::string& name) const;

@@ -1,1 +1,166 @@
-// (to be written)
+#include "SettingsStore.h"
+
+#include <cstring>
+#include <exception>
+
+#include "FileSystem.h"
+
+namespace quillon {
+namespace {
+
+constexpr char16_t kSettingsFileName[] = u"quillon.ini";
+
+bool IsSeparator(char16_t c) {
+    return c == u'\\' || c == u'/';
+}
+
+bool IsAsciiLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool StartsWithDrive(const std::u16string& path) {
+    return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == u':';
+}
+
+// Length of the part of a path that stays whole as a folder: a drive ("C:"),
+// with the separators that follow it ("C:\"), or a leading run of separators.
+std::size_t RootLength(const std::u16string& path) {
+    std::size_t length = StartsWithDrive(path) ? 2 : 0;
+    while (length < path.size() && IsSeparator(path[length])) ++length;
+    return length;
+}
+
+std::size_t LastSeparator(const std::u16string& path) {
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (IsSeparator(path[i - 1])) return i - 1;
+    }
+    return std::u16string::npos;
+}
+
+// ASCII letters equal regardless of case, every other unit exactly.
+bool EqualsIgnoringAsciiCase(char16_t a, char16_t b) {
+    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a - u'A' + u'a');
+    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b - u'A' + u'a');
+    return a == b;
+}
+
+// The candidate "." + entry (each byte one unit) equals the extension.
+bool EntryMatches(const char* entry, std::size_t length, const std::u16string& extension) {
+    if (extension.size() != length + 1 || extension[0] != u'.') return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!EqualsIgnoringAsciiCase(static_cast<unsigned char>(entry[i]), extension[i + 1])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SettingsStore& TheSettingsStore() {
+    static SettingsStore store;
+    return store;
+}
+
+std::u16string FolderOfPath(const std::u16string& path) {
+    std::size_t root = RootLength(path);
+    std::size_t last = LastSeparator(path);
+    if (last == std::u16string::npos || last < root) return path.substr(0, root);
+    std::size_t end = last;
+    while (end > root && IsSeparator(path[end - 1])) --end;
+    return path.substr(0, end);
+}
+
+std::u16string FileNameOfPath(const std::u16string& path) {
+    std::size_t last = LastSeparator(path);
+    if (last != std::u16string::npos) return path.substr(last + 1);
+    return StartsWithDrive(path) ? path.substr(2) : path;
+}
+
+std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
+    if (folder.empty() || IsSeparator(folder.back()) || (folder.size() == 2 && StartsWithDrive(folder))) {
+        return folder + name;
+    }
+    return folder + u'\\' + name;
+}
+
+std::u16string DefaultSettingsFolder() {
+    const auto& record = TheSettingsStore().hostDefaults;
+    const char* field = reinterpret_cast<const char*>(record.data() + kHostDefaultsPathOffset);
+    const void* zero = std::memchr(field, 0, kHostDefaultsPathSize);
+    std::size_t length =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : kHostDefaultsPathSize;
+    if (length == 0) return std::u16string();
+    return FolderOfPath(DecodeFileSystemText(std::string(field, length)));
+}
+
+std::u16string SettingsPath() {
+    // No default settings path (no record yet, or an empty one): no settings
+    // file, rather than a bare name in whatever the current folder is.
+    if (TheSettingsStore().hostDefaults[kHostDefaultsPathOffset] == 0) return std::u16string();
+    return JoinPath(DefaultSettingsFolder(), kSettingsFileName);
+}
+
+void ApplyHostDefaults(const void* record) {
+    if (!record) return;
+    SettingsStore& store = TheSettingsStore();
+    try {
+        std::memcpy(store.hostDefaults.data(), record, kHostDefaultsSize);
+        store.file.Clear();
+        std::u16string path = SettingsPath();
+        if (path.empty()) return;
+        if (TestPath(path) == PathState::Missing) {
+            // Seed absent or target not writable: absorbed, the load below
+            // then finds nothing and the settings stay empty.
+            CopyFileNoOverwrite(JoinPath(PluginFolder(), kSettingsFileName), path);
+        }
+        store.file.Load(path);
+    } catch (...) {
+        // Out of memory while reading or parsing: no settings rather than
+        // half of them.
+        store.file.Clear();
+    }
+}
+
+bool IsExtensionListed(const std::u16string& extension, const std::string& listKey) {
+    std::string list = TheSettingsStore().file.GetSection("Extensions").GetValue(listKey);
+    std::size_t start = 0;
+    while (start < list.size()) {
+        std::size_t comma = list.find(',', start);
+        std::size_t end = comma == std::string::npos ? list.size() : comma;
+        if (EntryMatches(list.data() + start, end - start, extension)) return true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return false;
+}
+
+std::string BuildDetectString() {
+    SettingsSection extensions = TheSettingsStore().file.GetSection("Extensions");
+    std::string lists =
+        extensions.GetValue("HTML") + "," + extensions.GetValue("Markdown") + "," + extensions.GetValue("AsciiDoc");
+    std::string result = "EXT=\"";
+    for (char c : lists) {
+        if (c == ',') {
+            result += "\"|EXT=\"";
+        } else {
+            result += c;
+        }
+    }
+    result += '"';
+    return result;
+}
+
+void CopyDetectString(char* buffer, int size) {
+    if (!buffer || size <= 0) return;
+    try {
+        std::string rule = BuildDetectString();
+        if (static_cast<std::size_t>(size) >= rule.size() + 1) {
+            std::memcpy(buffer, rule.c_str(), rule.size() + 1);
+            return;
+        }
+    } catch (...) {
+        // Out of memory: the host gets the empty rule below.
+    }
+    buffer[0] = '\0';
+}
+
+}  // namespace quillon

@@ -10,7 +10,10 @@
 
 namespace quillon {
 
-// The 272-byte record the host passes to ListSetDefaultParams.
+// The 272-byte record the host passes to ListSetDefaultParams, little-endian:
+// record size (4 bytes), interface version low and high (4 bytes each), then
+// the host's default settings path, 8-bit text in the ANSI code page ended by
+// a zero byte within its 260 bytes (or not at all).
 constexpr std::size_t kHostDefaultsSize = 272;
 constexpr std::size_t kHostDefaultsPathOffset = 12;
 constexpr std::size_t kHostDefaultsPathSize = 260;
@@ -25,15 +28,22 @@ SettingsStore& TheSettingsStore();
 
 // The folder of the host's default settings path (UTF-16), "" before any record.
 std::u16string DefaultSettingsFolder();
-// DefaultSettingsFolder() joined with "quillon.ini".
+// DefaultSettingsFolder() joined with "quillon.ini"; "" while the record's
+// path field is empty.
 std::u16string SettingsPath();
-// Stores the record, seeds "quillon.ini" from the plug-in folder when nothing
-// is at the settings path, and loads it. Never throws.
+// Stores the record (272 bytes), seeds "quillon.ini" from the plug-in folder
+// when nothing is at the settings path, and loads it. A null record changes
+// nothing. Never throws.
 void ApplyHostDefaults(const void* record);
 
 // Path rules shared by the settings and page code. Separators are "\" and "/".
+// The path without its final component and the separators before it; a root
+// stays whole ("C:\x.ini" -> "C:\", "C:x.ini" -> "C:"), a bare name gives "".
 std::u16string FolderOfPath(const std::u16string& path);
+// One backslash between the two, none after an empty folder, a folder ending
+// with a separator, or a bare drive ("C:").
 std::u16string JoinPath(const std::u16string& folder, const std::u16string& name);
+// The final component: what follows the last separator (or the drive).
 std::u16string FileNameOfPath(const std::u16string& path);
 
 // Whether the comma-separated list under `listKey` of section "Extensions"
@@ -41,5 +51,9 @@ std::u16string FileNameOfPath(const std::u16string& path);
 bool IsExtensionListed(const std::u16string& extension, const std::string& listKey);
 // The host's detection rule, e.g. EXT="md"|EXT="markdown".
 std::string BuildDetectString();
+// Delivers the detection rule into a host buffer of `size` bytes: the whole
+// rule and its zero byte when they fit, else the empty string; nothing at all
+// for a null buffer or a size of zero or less. Never writes past `size` bytes.
+void CopyDetectString(char* buffer, int size);
 
 }  // namespace quillon

@@ -1,0 +1,124 @@
+#include "UnicodeText.h"
+
+namespace quillon {
+namespace {
+
+bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The scalar value starting at unit `i`, and how many units it takes (1 or
+// 2). An unpaired surrogate reads as U+FFFD.
+char32_t ScalarAt(const char16_t* units, std::size_t count, std::size_t i, std::size_t& taken) {
+    char32_t unit = units[i];
+    taken = 1;
+    if (unit < 0xD800 || unit > 0xDFFF) return unit;
+    if (IsHighSurrogate(unit) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+        taken = 2;
+        return 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char32_t>(units[i + 1]) - 0xDC00);
+    }
+    return kReplacementCharacter;
+}
+
+// The accepted range of the second byte after a lead byte; the later
+// continuation bytes always lie in 80..BF.
+struct LeadRule {
+    unsigned char continuations;  // 0 for a byte that starts no sequence
+    unsigned char secondLow;
+    unsigned char secondHigh;
+};
+
+LeadRule RuleForLead(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) return {1, 0x80, 0xBF};
+    if (lead == 0xE0) return {2, 0xA0, 0xBF};
+    if (lead == 0xED) return {2, 0x80, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF) return {2, 0x80, 0xBF};
+    if (lead == 0xF0) return {3, 0x90, 0xBF};
+    if (lead >= 0xF1 && lead <= 0xF3) return {3, 0x80, 0xBF};
+    if (lead == 0xF4) return {3, 0x80, 0x8F};
+    return {0, 0, 0};
+}
+
+void PutUtf16(char32_t codePoint, char16_t*& out) {
+    if (codePoint < 0x10000) {
+        *out++ = static_cast<char16_t>(codePoint);
+    } else {
+        codePoint -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    }
+}
+
+}  // namespace
+
+std::string ConvertUtf16ToUtf8(const char16_t* units, std::size_t count) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < count;) {
+        if (units[i] < 0x80) {
+            ++length;
+            ++i;
+            continue;
+        }
+        std::size_t taken = 0;
+        length += Utf8LengthOf(ScalarAt(units, count, i, taken));
+        i += taken;
+    }
+    std::string result(length, '\0');
+    char* out = &result[0];
+    for (std::size_t i = 0; i < count;) {
+        if (units[i] < 0x80) {
+            *out++ = static_cast<char>(units[i++]);
+            continue;
+        }
+        std::size_t taken = 0;
+        out += PutUtf8(ScalarAt(units, count, i, taken), out);
+        i += taken;
+    }
+    return result;
+}
+
+std::u16string ConvertUtf8ToUtf16(const char* bytes, std::size_t count) {
+    // Every byte gives at most one unit (a four-byte sequence gives two).
+    std::u16string result(count, u'\0');
+    char16_t* begin = count ? &result[0] : nullptr;
+    char16_t* out = begin;
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    while (i < count) {
+        unsigned char lead = in[i];
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++i;
+            continue;
+        }
+        LeadRule rule = RuleForLead(lead);
+        if (rule.continuations == 0) {
+            *out++ = static_cast<char16_t>(kReplacementCharacter);
+            ++i;
+            continue;
+        }
+        char32_t codePoint = lead & (0x3F >> rule.continuations);
+        std::size_t next = i + 1;
+        bool complete = true;
+        for (unsigned k = 0; k < rule.continuations; ++k, ++next) {
+            unsigned char low = k == 0 ? rule.secondLow : 0x80;
+            unsigned char high = k == 0 ? rule.secondHigh : 0xBF;
+            if (next >= count || in[next] < low || in[next] > high) {
+                complete = false;
+                break;
+            }
+            codePoint = (codePoint << 6) | (in[next] & 0x3F);
+        }
+        // An incomplete sequence is replaced as a whole (its maximal valid
+        // prefix); the byte that broke it starts the next round.
+        PutUtf16(complete ? codePoint : kReplacementCharacter, out);
+        i = next;
+    }
+    result.resize(static_cast<std::size_t>(out - begin));
+    return result;
+}
+
+}  // namespace quillon

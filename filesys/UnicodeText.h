@@ -1,0 +1,46 @@
+// UTF-8 <-> UTF-16 conversion, one implementation for every platform. It
+// behaves like the Windows converters with the UTF-8 code page and no flags:
+// each unpaired surrogate, and each maximal invalid subpart of a UTF-8
+// sequence, becomes U+FFFD. Zero units and bytes are converted like any other.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace quillon {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// Number of UTF-8 bytes of a scalar value (1 to 4).
+inline std::size_t Utf8LengthOf(char32_t codePoint) {
+    return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+}
+
+// Writes the UTF-8 form of a scalar value at `out`; returns the bytes written.
+inline std::size_t PutUtf8(char32_t codePoint, char* out) {
+    if (codePoint < 0x80) {
+        out[0] = static_cast<char>(codePoint);
+        return 1;
+    }
+    if (codePoint < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+        out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 2;
+    }
+    if (codePoint < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+        out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+    out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    return 4;
+}
+
+std::string ConvertUtf16ToUtf8(const char16_t* units, std::size_t count);
+std::u16string ConvertUtf8ToUtf16(const char* bytes, std::size_t count);
+
+}  // namespace quillon

@@ -1,0 +1,229 @@
+// Text loading: encoding detection, UTF-16 files read as UTF-8, and the
+// UTF-8 <-> UTF-16 conversions.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TextLoading.h"
+
+namespace quillon {
+namespace {
+
+using E = TextEncoding;
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string bytes;
+    for (int v : values) bytes += static_cast<char>(v);
+    return bytes;
+}
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) result += piece;
+    return result;
+}
+
+struct DetectCase {
+    std::string name;
+    std::string bytes;
+    E encoding;
+};
+
+TEST(DetectTextEncoding, EveryRuleInItsOrder) {
+    const std::vector<DetectCase> cases = {
+        {"empty", "", E::Ascii},
+        {"UTF-16 LE mark", Bytes({0xFF, 0xFE}), E::Utf16LeBom},
+        {"UTF-16 BE mark", Bytes({0xFE, 0xFF, 0x00, 0x41}), E::Utf16BeBom},
+        {"UTF-8 mark", Bytes({0xEF, 0xBB, 0xBF, 'a'}), E::Utf8Bom},
+        {"UTF-8 mark cut short", Bytes({0xEF, 0xBB}), E::Utf8},
+        {"ASCII", "plain text\r\n", E::Ascii},
+        {"long ASCII", Repeat("0123456789abcdef", 10), E::Ascii},
+        {"lead byte at the very end", "caf" + Bytes({0xE9}), E::Ascii},
+        {"lead byte then space", "caf" + Bytes({0xE9}) + " ", E::EightBit},
+        {"two-byte form", "caf" + Bytes({0xC3, 0xA9}), E::Utf8},
+        {"sequence cut by the end after a continuation", Repeat("x", 9) + Bytes({0xE2, 0x82}), E::Utf8},
+        {"four-byte form after a long ASCII run", Repeat("y", 17) + Bytes({0xF0, 0x9F, 0x98, 0x80}), E::Utf8},
+        {"overlong three-byte form accepted", Bytes({0xE0, 0x80, 0x80}), E::Utf8},
+        {"encoded surrogate accepted", Bytes({0xED, 0xA0, 0x80}), E::Utf8},
+        {"C0 fails", Bytes({'a', 0xC0, 0x80}), E::EightBit},
+        {"C1 fails", Bytes({0xC1, 0xBF}), E::EightBit},
+        {"F5 fails", Bytes({0xF5, 0x80, 0x80, 0x80}), E::EightBit},
+        {"FF fails", Bytes({'a', 'b', 0xFF}), E::EightBit},
+        {"stray continuation fails", Bytes({0x80, 'a'}), E::EightBit},
+        {"missing continuation fails", Bytes({0xC3, 'a', 'b', 'c'}), E::EightBit},
+        {"LE by line breaks", Bytes({0x41, 0x00, 0x0D, 0x00, 0x0A, 0x00}), E::Utf16Le},
+        {"BE by line breaks", Bytes({0x00, 0x41, 0x00, 0x0D, 0x00, 0x0A}), E::Utf16Be},
+        {"LE line break beats a high share of even zeros",
+         Bytes({0x0A, 0x00, 0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00, 0x44}), E::Utf16Le},
+        {"final odd byte not a pair", Bytes({0x00, 0x41, 0x00, 0x42, 0x00}), E::Utf16Be},
+        {"both kinds of break fall through to the shares",
+         Bytes({0x0A, 0x00, 0x00, 0x0A, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00, 0x44, 0x00}), E::NotText},
+        {"LE by zero shares", Bytes({0x41, 0x00, 0x42, 0x00, 0x43, 0x00, 0x44, 0x00}), E::Utf16Le},
+        {"BE by zero shares", Bytes({0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00, 0x44}), E::Utf16Be},
+        {"single zero byte", Bytes({0x00}), E::Utf16Be},
+        // 10 pairs: odd share 7/10 is not above 70 percent.
+        {"odd share exactly at the limit", Repeat(Bytes({'a', 0}), 7) + Repeat("ab", 3), E::NotText},
+        {"odd share just above the limit", Repeat(Bytes({'a', 0}), 8) + Repeat("ab", 2), E::Utf16Le},
+        // 20 pairs, 17 LE-looking, 2 zeros at even offsets: 2/20 is not below 10 percent.
+        {"even share exactly at the limit", Repeat(Bytes({'a', 0}), 17) + Bytes({0, 'b', 0, 'c', 'd', 'e'}),
+         E::NotText},
+        {"even share just below the limit", Repeat(Bytes({'a', 0}), 17) + Bytes({0, 'b', 'x', 'c', 'd', 'e'}),
+         E::Utf16Le},
+        {"one zero in the middle", "abc" + Bytes({0}) + "def", E::NotText},
+        {"8-bit text", Bytes({'n', 0xE4, 'c', 'h', 's', 't', 'e'}), E::EightBit},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DetectTextEncoding(c.bytes.data(), c.bytes.size()), c.encoding) << c.name;
+}
+
+TEST(DetectTextEncoding, NeverReadsPastTheLength) {
+    // Only the given prefix counts: the mark after it is not seen.
+    const std::string bytes = "ab" + Bytes({0xFF, 0xFE});
+    EXPECT_EQ(DetectTextEncoding(bytes.data(), 2), E::Ascii);
+    EXPECT_EQ(DetectTextEncoding(bytes.data() + 2, 1), E::EightBit);
+    EXPECT_EQ(DetectTextEncoding(nullptr, 0), E::Ascii);
+    // Exactly sized heap blocks, so that a sanitizer build catches an overrun.
+    for (std::size_t n = 1; n <= 20; ++n) {
+        std::vector<char> block(n, '\x80');
+        DetectTextEncoding(block.data(), n);
+        std::vector<char> zeros(n, '\0');
+        DetectTextEncoding(zeros.data(), n);
+    }
+}
+
+class TextFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillon-text-XXXXXX";
+        root_ = mkdtemp(pattern);
+    }
+    void TearDown() override { std::system(("rm -rf '" + root_ + "'").c_str()); }
+    std::u16string Write(const std::string& name, const std::string& content) {
+        std::ofstream(root_ + "/" + name, std::ios::binary) << content;
+        return Path(name);
+    }
+    std::u16string Path(const std::string& name) const {
+        std::string path = root_ + "/" + name;
+        return std::u16string(path.begin(), path.end());
+    }
+    std::string root_;
+};
+
+TEST_F(TextFolder, ReadsEveryEncodingAsUtf8) {
+    const std::string snowman = Bytes({0xE2, 0x98, 0x83});
+    const std::string grinning = Bytes({0xF0, 0x9F, 0x98, 0x80});
+    const std::string replacement = Bytes({0xEF, 0xBF, 0xBD});
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", "", ""},
+        {"UTF-8 mark kept", Bytes({0xEF, 0xBB, 0xBF}) + "# x\n", Bytes({0xEF, 0xBB, 0xBF}) + "# x\n"},
+        {"LE with mark", Bytes({0xFF, 0xFE, 0x41, 0x00, 0x0D, 0x00, 0x0A, 0x00}), "A\r\n"},
+        {"LE without mark", Bytes({0x41, 0x00, 0x0D, 0x00, 0x0A, 0x00}), "A\r\n"},
+        {"BE without mark", Bytes({0x00, 0x41, 0x00, 0x0D, 0x00, 0x0A}), "A\r\n"},
+        {"BE with mark", Bytes({0xFE, 0xFF, 0x26, 0x03, 0x00, 0x0A}), snowman + "\n"},
+        {"LE by zero shares", Bytes({0x41, 0x00, 0x42, 0x00, 0x43, 0x00, 0x44, 0x00}), "ABCD"},
+        {"single zero byte", Bytes({0x00}), ""},
+        {"final odd byte dropped", Bytes({0xFF, 0xFE, 0x41, 0x00, 0x42}), "A"},
+        {"mark alone", Bytes({0xFF, 0xFE}), ""},
+        {"LE mark inside is a character", Bytes({0xFF, 0xFE, 0xFF, 0xFE, 0x41, 0x00}), Bytes({0xEF, 0xBB, 0xBF}) + "A"},
+        {"two- and three-byte forms", Bytes({0xFF, 0xFE, 0xE9, 0x00, 0xAC, 0x20}),
+         Bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC})},
+        {"surrogate pair", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE, 0x21, 0x00}), grinning + "!"},
+        {"BE surrogate pair", Bytes({0xFE, 0xFF, 0xD8, 0x3D, 0xDE, 0x00}), grinning},
+        {"high surrogate then ordinary unit ends the text",
+         Bytes({0xFF, 0xFE, 0x41, 0x00, 0x3D, 0xD8, 0x42, 0x00, 0x43, 0x00}), "A"},
+        {"high surrogate then another high ends the text",
+         Bytes({0xFF, 0xFE, 0x41, 0x00, 0x3D, 0xD8, 0x3D, 0xD8, 0x00, 0xDE}), "A"},
+        {"high surrogate in the last unit dropped", Bytes({0xFF, 0xFE, 0x41, 0x00, 0x3D, 0xD8}), "A"},
+        {"lone low surrogate", Bytes({0xFF, 0xFE, 0x00, 0xDE, 0x41, 0x00}), replacement + "A"},
+        {"ASCII blocks around non-ASCII",
+         Bytes({0xFF, 0xFE}) + Repeat(Bytes({'a', 0}), 5) + Bytes({0xE9, 0x00}) + Repeat(Bytes({'b', 0}), 6),
+         "aaaaa" + Bytes({0xC3, 0xA9}) + "bbbbbb"},
+        {"zero units converted", Bytes({0xFF, 0xFE, 0x00, 0x00, 0x41, 0x00}), std::string("\0A", 2)},
+        {"8-bit text unchanged", "caf" + Bytes({0xE9}) + " ", "caf" + Bytes({0xE9}) + " "},
+        {"non-text unchanged", std::string("abc\0def", 7), std::string("abc\0def", 7)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadTextFileAsUtf8(Write("case.txt", c.content)), c.text) << c.name;
+}
+
+TEST_F(TextFolder, UnreadablePathsGiveEmptyText) {
+    mkdir((root_ + "/folder").c_str(), 0755);
+    EXPECT_EQ(ReadTextFileAsUtf8(Path("missing.md")), "");
+    EXPECT_EQ(ReadTextFileAsUtf8(Path("folder")), "");
+    EXPECT_EQ(ReadTextFileAsUtf8(u""), "");
+    Write("real.md", "text");
+    std::u16string withZero = Path("real.md") + u'\0' + u"x";
+    EXPECT_EQ(ReadTextFileAsUtf8(withZero), "");
+    // Backslashes of Windows-style paths still find the file.
+    std::u16string backslashed = Path("real.md");
+    for (char16_t& c : backslashed) {
+        if (c == u'/') c = u'\\';
+    }
+    EXPECT_EQ(ReadTextFileAsUtf8(backslashed), "text");
+}
+
+TEST(Utf16ToUtf8, ConvertsAndReplacesUnpairedSurrogates) {
+    const std::string fffd = Bytes({0xEF, 0xBF, 0xBD});
+    const std::vector<std::pair<std::u16string, std::string>> cases = {
+        {u"", ""},
+        {u"abc", "abc"},
+        {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+        {u"\u00E9\u20AC\uFFFF", Bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xEF, 0xBF, 0xBF})},
+        {u"\U0001F600", Bytes({0xF0, 0x9F, 0x98, 0x80})},
+        {u"\U0010FFFF", Bytes({0xF4, 0x8F, 0xBF, 0xBF})},
+        {std::u16string{0xD83D}, fffd},
+        {std::u16string{0xDE00, u'x'}, fffd + "x"},
+        {std::u16string{0xD83D, 0xD83D, 0xDE00}, fffd + Bytes({0xF0, 0x9F, 0x98, 0x80})},
+        {std::u16string{u'a', 0xD83D, u'b'}, "a" + fffd + "b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8(c.first), c.second) << c.second;
+}
+
+TEST(Utf8ToUtf16, ConvertsAndReplacesEachMaximalInvalidPart) {
+    const char16_t r = 0xFFFD;
+    const std::vector<std::pair<std::string, std::u16string>> cases = {
+        {"", u""},
+        {"abc", u"abc"},
+        {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        {Bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC}), u"\u00E9\u20AC"},
+        {Bytes({0xF0, 0x9F, 0x98, 0x80}), u"\U0001F600"},
+        {Bytes({0xF4, 0x8F, 0xBF, 0xBF}), u"\U0010FFFF"},
+        {Bytes({0x80}), std::u16string{r}},
+        {Bytes({0xC3}), std::u16string{r}},
+        {Bytes({0xC3, 'a'}), std::u16string{r, u'a'}},
+        {Bytes({0xE2, 0x82}), std::u16string{r}},  // one for the cut sequence
+        {Bytes({0xE2, 0x82, 'a'}), std::u16string{r, u'a'}},
+        {Bytes({0xF0, 0x9F, 0x98}), std::u16string{r}},
+        {Bytes({0xC0, 0xAF}), std::u16string{r, r}},                    // overlong
+        {Bytes({0xE0, 0x80, 0xAF}), std::u16string{r, r, r}},           // overlong
+        {Bytes({0xED, 0xA0, 0x80}), std::u16string{r, r, r}},           // surrogate
+        {Bytes({0xF4, 0x90, 0x80, 0x80}), std::u16string{r, r, r, r}},  // beyond U+10FFFF
+        {Bytes({0xF5, 0xFF, 'x'}), std::u16string{r, r, u'x'}},
+        {Bytes({0xE2, 0xC3, 0xA9}), std::u16string{r, 0xE9}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.first), c.second) << c.first;
+}
+
+TEST(Utf8ToUtf16, RoundTripsEveryScalarValue) {
+    std::u16string all;
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        if (c < 0x10000) {
+            all += static_cast<char16_t>(c);
+        } else {
+            all += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            all += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+    }
+    EXPECT_EQ(Utf8ToUtf16(Utf16ToUtf8(all)), all);
+}
+
+}  // namespace
+}  // namespace quillon
