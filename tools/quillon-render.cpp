@@ -35,6 +35,12 @@ bool ReadInput(const char* fileName, std::string& content) {
         std::fprintf(stderr, "Unable to open input file \"%s\": %s\n", fileName, std::strerror(errno));
         return false;
     }
+    // A file's size is known ahead: reserve it, so that the text is held once.
+    if (fileName && std::fseek(file, 0, SEEK_END) == 0) {
+        long size = std::ftell(file);
+        if (size > 0) content.reserve(static_cast<std::size_t>(size) + 1);
+        std::rewind(file);
+    }
     errno = 0;
     bool read = ReadWholeStream(file, content);
     int error = errno ? errno : EIO;
