@@ -369,7 +369,6 @@ size_t ParseListItem(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, s
                 if (in_empty && (((*flags & HOEDOWN_LIST_ORDERED) && has_next_uli) ||
                                  (!(*flags & HOEDOWN_LIST_ORDERED) && has_next_oli))) {
                     *flags |= kListItemEnd;
-                    has_inside_empty = false;
                 }
                 break;
             }
@@ -425,16 +424,19 @@ size_t ParseList(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
     return i;
 }
 
-// Whether a closing tag </tag> stands at data, followed by nothing but
-// blanks on its line; returns the length up to the end of that line.
+// Whether a closing tag </tag> stands at data with nothing but blanks after
+// it on its line, and a blank line (or the end) after that; returns the
+// length up to the end of that blank line.
 size_t HtmlBlockClosingTag(const char* tag, size_t tag_len, const uint8_t* data, size_t size) {
-    size_t i = tag_len + 3;
-    if (i > size || data[1] != '/') return 0;
+    size_t i = tag_len + 3, w = 0;
+    if (i >= size || data[1] != '/') return 0;
     for (size_t k = 0; k < tag_len; k++)
-        if (LowerAscii(data[2 + k]) != LowerAscii(static_cast<uint8_t>(tag[k]))) return 0;
+        if (LowerAscii(data[2 + k]) != static_cast<uint8_t>(tag[k])) return 0;
     if (data[tag_len + 2] != '>') return 0;
-    size_t w = EmptyLineLength(data + i, size - i);
-    if (w == 0 && i < size) return 0;
+    if (i < size && (w = EmptyLineLength(data + i, size - i)) == 0) return 0;
+    i += w;
+    w = 0;
+    if (i < size && (w = EmptyLineLength(data + i, size - i)) == 0) return 0;
     return i + w;
 }
 

@@ -364,7 +364,6 @@ void hoedown_document_free(hoedown_document* doc) {
     ClearDefinitions(doc);
     for (auto& pool : doc->work)
         for (hoedown_buffer* buf : pool.buffers) hoedown_buffer_free(buf);
-    for (auto* v : doc->closer_pool) delete v;
     delete doc;
 }
 

@@ -375,93 +375,19 @@ size_t CharAutolinkUrl(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data,
 
 // --- links, images, footnote references ----------------------------------------------
 
-// Builds the bracket index of a span: for every '[' the first position
-// after it where a scan counting '[' up and ']' down (a bracket preceded by
-// a backslash counts for nothing) comes back to zero.
-void BuildBracketIndex(hoedown_document* doc, BracketIndex* index) {
-    if (doc->closer_pool_used == doc->closer_pool.size()) doc->closer_pool.push_back(new std::vector<uint32_t>);
-    std::vector<uint32_t>& closers = *doc->closer_pool[doc->closer_pool_used++];
-    closers.clear();
-    index->closers = &closers;
-    index->built = true;
-
-    // pending openers: (number of the '[', level to come back to)
-    struct Pending {
-        uint32_t number;
-        long target;
-    };
-    std::vector<Pending> pending;
-    const uint8_t* data = index->base;
-    long level = 0;
-    for (size_t x = 0; x < index->size; x++) {
-        uint8_t c = data[x];
-        if (c != '[' && c != ']') continue;
-        bool neutral = x > 0 && data[x - 1] == '\\';
-        if (!neutral) {
-            if (c == '[') {
-                level++;
-            } else {
-                level--;
-                while (!pending.empty() && pending.back().target == level) {
-                    closers[pending.back().number] = static_cast<uint32_t>(x);
-                    pending.pop_back();
-                }
-            }
-        }
-        if (c == '[') {
-            pending.push_back({static_cast<uint32_t>(closers.size()), level - 1});
-            closers.push_back(kNoCloser);
-        }
+// The reference name spelt by link text: each line feed becomes a blank
+// unless a blank precedes it.
+void ReplaceLineFeeds(hoedown_buffer* out, const uint8_t* data, size_t size) {
+    size_t i = 0;
+    hoedown_buffer_grow(out, size);
+    for (;;) {
+        size_t mark = i;
+        while (i < size && data[i] != '\n') i++;
+        hoedown_buffer_put(out, data + mark, i - mark);
+        if (i >= size) break;
+        if (!(i > 0 && data[i - 1] == ' ')) hoedown_buffer_putc(out, ' ');
+        i++;
     }
-}
-
-// The closing bracket of the '[' at data (which lies in the current span),
-// as an offset from data, or 0 when there is none.
-size_t FindClosingBracket(hoedown_document* doc, const uint8_t* data, size_t size) {
-    BracketIndex* index = doc->brackets;
-    size_t pos = index ? static_cast<size_t>(data - index->base) : 0;
-    if (!index || data < index->base || pos + size != index->size || index->size >= kNoCloser ||
-        pos < index->cursor_pos) {
-        // outside the indexed span: scan directly
-        int level = 1;
-        for (size_t i = 1; i < size; i++) {
-            if (data[i - 1] == '\\') continue;
-            if (data[i] == '[')
-                level++;
-            else if (data[i] == ']' && --level <= 0)
-                return i;
-        }
-        return 0;
-    }
-    if (!index->built) BuildBracketIndex(doc, index);
-    const uint8_t* base = index->base;
-    size_t count = index->cursor_count;
-    for (size_t x = index->cursor_pos; x < pos; x++)
-        if (base[x] == '[') count++;
-    index->cursor_pos = pos;
-    index->cursor_count = count;
-    uint32_t closer = (*index->closers)[count];
-    return closer == kNoCloser ? 0 : closer - pos;
-}
-
-// The reference name spelt by link text holding line feeds: each line feed
-// becomes a blank unless a blank precedes it.
-void JoinLinkTextLines(hoedown_buffer* out, const uint8_t* data, size_t txt_e) {
-    for (size_t j = 1; j < txt_e; j++) {
-        if (data[j] != '\n')
-            hoedown_buffer_putc(out, data[j]);
-        else if (data[j - 1] != ' ')
-            hoedown_buffer_putc(out, ' ');
-    }
-}
-
-const LinkReference* FindReferenceForText(hoedown_document* doc, const uint8_t* data, size_t txt_e) {
-    if (std::memchr(data + 1, '\n', txt_e - 1)) {
-        hoedown_buffer* b = NewWorkBuffer(doc, kSpanWork);
-        JoinLinkTextLines(b, data, txt_e);
-        return FindLinkReference(doc, b->data, b->size);
-    }
-    return FindLinkReference(doc, data + 1, txt_e - 1);
 }
 
 size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
@@ -472,7 +398,6 @@ size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
     const hoedown_buffer* link = nullptr;
     const hoedown_buffer* title = nullptr;
     hoedown_buffer* u_link = nullptr;
-    hoedown_buffer link_view = {nullptr, 0, 0, 0}, title_view = {nullptr, 0, 0, 0};
     const size_t org_work_size = doc->work[kSpanWork].in_use;
     int ret = 0;
 
@@ -480,9 +405,13 @@ size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
         (!is_img && !is_footnote && !doc->md.link))
         goto cleanup;
 
-    txt_e = FindClosingBracket(doc, data, size);
-    if (!txt_e) goto cleanup;
-    i = txt_e + 1;
+    // the closing bracket, skipping code spans and nested links
+    i += FindEmphasisChar(data + i, size - i, ']', doc->next_close);
+    txt_e = i;
+    if (i < size && data[i] == ']')
+        i++;
+    else
+        goto cleanup;
 
     if (is_footnote) {
         if (txt_e < 3) goto cleanup;
@@ -557,12 +486,14 @@ size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
             link_e--;
         }
         if (link_e > link_b) {
-            link_view = {data + link_b, link_e - link_b, 0, 0};
-            link = &link_view;
+            hoedown_buffer* b = NewWorkBuffer(doc, kSpanWork);
+            hoedown_buffer_put(b, data + link_b, link_e - link_b);
+            link = b;
         }
         if (title_e > title_b) {
-            title_view = {data + title_b, title_e - title_b, 0, 0};
-            title = &title_view;
+            hoedown_buffer* b = NewWorkBuffer(doc, kSpanWork);
+            hoedown_buffer_put(b, data + title_b, title_e - title_b);
+            title = b;
         }
         i++;
     } else if (i < size && data[i] == '[') {
@@ -572,15 +503,21 @@ size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
         while (i < size && data[i] != ']') i++;
         if (i >= size) goto cleanup;
         link_e = i;
-        const LinkReference* lr = (link_b == link_e) ? FindReferenceForText(doc, data, txt_e)
-                                                     : FindLinkReference(doc, data + link_b, link_e - link_b);
+        hoedown_buffer* id = NewWorkBuffer(doc, kSpanWork);
+        if (link_b == link_e)
+            ReplaceLineFeeds(id, data + 1, txt_e - 1);
+        else
+            hoedown_buffer_put(id, data + link_b, link_e - link_b);
+        const LinkReference* lr = FindLinkReference(doc, id->data, id->size);
         if (!lr) goto cleanup;
         link = lr->link;
         title = lr->title;
         i++;
     } else {
         // shortcut reference: [text]
-        const LinkReference* lr = FindReferenceForText(doc, data, txt_e);
+        hoedown_buffer* id = NewWorkBuffer(doc, kSpanWork);
+        ReplaceLineFeeds(id, data + 1, txt_e - 1);
+        const LinkReference* lr = FindLinkReference(doc, id->data, id->size);
         if (!lr) goto cleanup;
         link = lr->link;
         title = lr->title;
@@ -707,7 +644,26 @@ bool IsEscaped(const uint8_t* data, size_t loc) {
     return (loc - i) % 2;
 }
 
-size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c) {
+namespace {
+
+// Offset of the first ']' at or after data[i], or size when there is none.
+size_t NextCloseBracketAt(const uint8_t* data, size_t i, size_t size, NextCloseBracket* cache) {
+    if (!cache || cache->end != data + size) {
+        while (i < size && data[i] != ']') i++;
+        return i;
+    }
+    const uint8_t* from = data + i;
+    if (cache->from && cache->from <= from && from <= cache->found) return static_cast<size_t>(cache->found - data);
+    const void* hit = std::memchr(from, ']', size - i);
+    cache->from = from;
+    cache->found = hit ? static_cast<const uint8_t*>(hit) : data + size;
+    return static_cast<size_t>(cache->found - data);
+}
+
+}  // namespace
+
+size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, NextCloseBracket* next_close) {
+    if (c != ']') next_close = nullptr;
     size_t i = 0;
     while (i < size) {
         while (i < size && data[i] != c && data[i] != '[' && data[i] != '`') i++;
@@ -741,9 +697,13 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c) {
             size_t tmp_i = 0;
             uint8_t cc;
             i++;
-            while (i < size && data[i] != ']') {
-                if (!tmp_i && data[i] == c) tmp_i = i;
-                i++;
+            if (next_close) {
+                i = NextCloseBracketAt(data, i, size, next_close);
+            } else {
+                while (i < size && data[i] != ']') {
+                    if (!tmp_i && data[i] == c) tmp_i = i;
+                    i++;
+                }
             }
             i++;
             while (i < size && IsSpacing(data[i])) i++;
@@ -760,9 +720,13 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c) {
                     continue;
             }
             i++;
-            while (i < size && data[i] != cc) {
-                if (!tmp_i && data[i] == c) tmp_i = i;
-                i++;
+            if (next_close && cc == ']') {
+                i = NextCloseBracketAt(data, i, size, next_close);
+            } else {
+                while (i < size && data[i] != cc) {
+                    if (!tmp_i && data[i] == c) tmp_i = i;
+                    i++;
+                }
             }
             if (i >= size) return tmp_i;
             i++;
@@ -802,12 +766,10 @@ void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
     const uint8_t* active = doc->active_char;
     size_t i = 0, end = 0, consumed = 0;
 
-    BracketIndex brackets;
-    brackets.base = data;
-    brackets.size = size;
-    brackets.parent = doc->brackets;
-    doc->brackets = &brackets;
-    const size_t closer_mark = doc->closer_pool_used;
+    NextCloseBracket next_close;
+    next_close.end = data + size;
+    NextCloseBracket* outer_next_close = doc->next_close;
+    doc->next_close = &next_close;
 
     while (i < size) {
         // copy the run of inactive characters
@@ -831,8 +793,7 @@ void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
         }
     }
 
-    doc->brackets = brackets.parent;
-    doc->closer_pool_used = closer_mark;
+    doc->next_close = outer_next_close;
 }
 
 }  // namespace quillon

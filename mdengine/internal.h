@@ -37,19 +37,14 @@ struct Footnote {
     hoedown_buffer* contents = nullptr;
 };
 
-// Closing brackets of one inline span, found in one linear pass the first
-// time a link opener asks for one.
-struct BracketIndex {
-    const uint8_t* base = nullptr;
-    size_t size = 0;
-    bool built = false;
-    size_t cursor_pos = 0;                     // queries so far were at positions below this
-    size_t cursor_count = 0;                   // number of '[' in [0, cursor_pos)
-    std::vector<uint32_t>* closers = nullptr;  // per '[' in order: its ']' or kNoCloser
-    BracketIndex* parent = nullptr;
+// Where the next ']' lies in a span: a scan for it from `from` found it at
+// `found` (the span's end when there is none), so later scans starting in
+// [from, found] need not repeat it.  Kept per inline span being parsed.
+struct NextCloseBracket {
+    const uint8_t* end = nullptr;
+    const uint8_t* from = nullptr;
+    const uint8_t* found = nullptr;
 };
-
-constexpr uint32_t kNoCloser = 0xFFFFFFFFu;
 
 // Active characters of span-level parsing.
 enum ActiveChar : uint8_t {
@@ -94,10 +89,8 @@ struct hoedown_document {
     std::unordered_map<unsigned int, quillon::Footnote*> footnote_by_hash;
     std::vector<quillon::Footnote*> footnotes_used;
 
-    // Bracket indexes of the inline spans being parsed, innermost first.
-    quillon::BracketIndex* brackets = nullptr;
-    std::vector<std::vector<uint32_t>*> closer_pool;
-    size_t closer_pool_used = 0;
+    // Bracket lookup of the innermost inline span being parsed.
+    quillon::NextCloseBracket* next_close = nullptr;
 };
 
 namespace quillon {
@@ -147,7 +140,8 @@ const char* FindBlockTag(const uint8_t* name, size_t size);
 void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size);
 void SetActiveChars(hoedown_document* doc);
 // Offset of the next unescaped `c` outside code spans and links, or 0.
-size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c);
+// Looking for ']', a lookup for the span holding data may be given.
+size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, NextCloseBracket* next_close = nullptr);
 bool IsEscaped(const uint8_t* data, size_t loc);
 
 // --- autolink.cpp ---
