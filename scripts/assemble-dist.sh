@@ -16,13 +16,16 @@ if [ ! -d "$nm/katex" ] || [ ! -d "$nm/@highlightjs/cdn-assets" ] || [ ! -d "$nm
 fi
 
 # Code colours, for both pages: the browser build with the common languages
-# and one theme for each colour scheme.
+# and, for a Windows tool, PowerShell and batch files joined to it; one theme
+# for each colour scheme.
+hl=$nm/@highlightjs/cdn-assets
 for page in markdown asciidoctor; do
   mkdir -p "dist/$page/highlight"
-  cp "$nm/@highlightjs/cdn-assets/highlight.min.js" \
-     "$nm/@highlightjs/cdn-assets/styles/github.min.css" \
-     "$nm/@highlightjs/cdn-assets/styles/github-dark.min.css" \
-     "$nm/@highlightjs/cdn-assets/LICENSE" "dist/$page/highlight/"
+  cat "$hl/highlight.min.js" "$hl/languages/powershell.min.js" "$hl/languages/dos.min.js" \
+    > "dist/$page/highlight/highlight.min.js"
+  cp "$hl/styles/github.min.css" \
+     "$hl/styles/github-dark.min.css" \
+     "$hl/LICENSE" "dist/$page/highlight/"
 done
 
 # Math typesetting for the Markdown page: KaTeX, its auto-render extension

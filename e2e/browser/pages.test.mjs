@@ -115,7 +115,8 @@ describe('Markdown page', () => {
         assert.ok(colours.length >= 2, `${lang} highlighted in ${colours.length} colour(s)`);
       }
 
-      // Math: one inline, one display, typeset without errors, from the TeX as written.
+      // Math: typeset without errors, one formula inline and the others on
+      // their own, each from the TeX exactly as the document has it.
       const math = await page.evaluate(() => ({
         inline: document.querySelectorAll('.katex:not(.katex-display .katex)').length,
         display: document.querySelectorAll('.katex-display').length,
@@ -123,8 +124,9 @@ describe('Markdown page', () => {
         tex: Array.from(document.querySelectorAll('.katex annotation'), (a) => a.textContent),
         raw: /\\\(|\\\[/.test(document.querySelector('main').textContent),
       }));
-      assert.deepEqual([math.inline, math.display, math.errors, math.raw], [1, 1, 0, false]);
-      assert.ok(math.tex.some((t) => t.startsWith("f'(x)")), `TeX given back its prime: ${math.tex}`);
+      const written = Array.from(markdownSource.matchAll(/\$\$(.+?)\$\$/g), (m) => m[1]);
+      assert.deepEqual([math.inline, math.display, math.errors, math.raw], [1, written.length - 1, 0, false]);
+      assert.deepEqual(math.tex, written);
 
       // The image next to the document comes from the document host.
       const image = await page.$eval('img', (img) => ({ src: img.currentSrc, width: img.naturalWidth }));

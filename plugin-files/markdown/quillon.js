@@ -7,15 +7,24 @@
 
   var root = document.querySelector('.markdown-body') || document.body;
 
-  // SmartyPants runs over the whole HTML, math included; give TeX back the
-  // quotes, dashes and dots it was written with.
+  // SmartyPants runs over the whole HTML, math included: it turns quotes,
+  // dashes and dots into typographic characters and a doubled backslash
+  // into a single one. Give TeX back what was written. Row breaks are
+  // restored inside \begin..\end environments only, where a backslash
+  // before a space or line end is a lost "\\" (an even run of backslashes
+  // is left alone, so math that SmartyPants did not touch stays as it is).
   var SMARTY_TO_TEX = [
     [/\u2019/g, "'"], [/\u2018/g, '`'], [/\u201D/g, "''"], [/\u201C/g, '``'],
     [/\u2014/g, '---'], [/\u2013/g, '--'], [/\u2026/g, '...']
   ];
+  var ENVIRONMENT = /\\begin\{([a-zA-Z*]+)\}[\s\S]*?\\end\{\1\}/g;
+  var LONE_BACKSLASH_BEFORE_SPACE = /(^|[^\\])((?:\\\\)*)\\(?=\s)/g;
 
   function texFromSmarty(tex) {
-    return SMARTY_TO_TEX.reduce(function (s, r) { return s.replace(r[0], r[1]); }, tex);
+    var s = SMARTY_TO_TEX.reduce(function (t, r) { return t.replace(r[0], r[1]); }, tex);
+    return s.replace(ENVIRONMENT, function (env) {
+      return env.replace(LONE_BACKSLASH_BEFORE_SPACE, '$1$2\\\\');
+    });
   }
 
   function typesetMath() {
