@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "MarkdownPage.h"
 #include "MarkdownRun.h"
@@ -160,8 +161,8 @@ TEST(SplitHoedownArgsTest, SplitsAtWhiteSpaceOnly) {
 }
 
 TEST_F(MarkdownPageTest, HoedownArgsReachTheRenderer) {
-    const std::string table = "|a|\n|-|\n|1|\n";
-    EXPECT_EQ(Build("UseSmartypants=0\n", table), Page("", "", "<p>|a|\n|-|\n|1|</p>\n"));
+    const std::string table = "|a|\n|---|\n|1|\n";
+    EXPECT_EQ(Build("UseSmartypants=0\n", table), Page("", "", "<p>|a|\n|---|\n|1|</p>\n"));
     const std::string withTables = Build("UseSmartypants=0\nHoedownArgs= --tables\t --fenced-code \n", table);
     EXPECT_NE(withTables.find("<table>"), std::string::npos) << withTables;
 
@@ -243,6 +244,28 @@ TEST_F(MarkdownPageTest, ReadsDocumentTemplateAndSettingsAnewEachTime) {
               "1:one:<p>a</p>\n");
     EXPECT_EQ(Build("UseSmartypants=0\nCSS=two\n", std::string("b\n"), std::string("2:__CSS_NAME__:__MARKDOWN_BODY__")),
               "2:two:<p>b</p>\n");
+}
+
+TEST_F(MarkdownPageTest, BuildsFromSeveralThreadsKeepTheirOwnDocuments) {
+    folder_.LoadSettings("[Markdown]\nUseSmartypants=1\n");
+    folder_.Write("plugin/markdown/loader.html", "__MARKDOWN_BODY__");
+    constexpr int kThreads = 4;
+    for (int t = 0; t < kThreads; ++t) {
+        folder_.Write("docs/" + std::to_string(t) + ".md", "# \"" + std::to_string(t) + "\"\n");
+    }
+    int wrongPages[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const std::u16string path = folder_.Path("docs/" + std::to_string(t) + ".md");
+            const std::u16string expected = Utf8ToUtf16("<h1>&ldquo;" + std::to_string(t) + "&rdquo;</h1>\n");
+            for (int round = 0; round < 50; ++round) {
+                if (BuildMarkdownPage(path) != expected) ++wrongPages[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrongPages[t], 0) << "thread " << t;
 }
 
 }  // namespace
