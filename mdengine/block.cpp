@@ -405,7 +405,8 @@ size_t ParseListItem(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, s
         }
     }
 
-    if (doc->md.listitem) doc->md.listitem(ob, inter, static_cast<hoedown_list_flags>(*flags), &doc->data);
+    if (doc->md.listitem)
+        doc->md.listitem(ob, inter, static_cast<hoedown_list_flags>(*flags & ~kListItemEnd), &doc->data);
     ReleaseWorkBuffer(doc, kSpanWork);
     ReleaseWorkBuffer(doc, kSpanWork);
     return beg;
@@ -419,7 +420,7 @@ size_t ParseList(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
         i += j;
         if (!j || (flags & kListItemEnd)) break;
     }
-    if (doc->md.list) doc->md.list(ob, work, static_cast<hoedown_list_flags>(flags), &doc->data);
+    if (doc->md.list) doc->md.list(ob, work, static_cast<hoedown_list_flags>(flags & ~kListItemEnd), &doc->data);
     ReleaseWorkBuffer(doc, kBlockWork);
     return i;
 }
@@ -675,7 +676,9 @@ void ParseBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
 void RenderFootnotes(hoedown_buffer* ob, hoedown_document* doc) {
     if (doc->footnotes_used.empty()) return;
     hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
-    for (Footnote* note : doc->footnotes_used) {
+    // notes first referenced inside a note join the end of the list
+    for (size_t k = 0; k < doc->footnotes_used.size(); k++) {
+        Footnote* note = doc->footnotes_used[k];
         hoedown_buffer* def = NewWorkBuffer(doc, kSpanWork);
         ParseBlock(def, doc, note->contents->data, note->contents->size);
         if (doc->md.footnote_def) doc->md.footnote_def(work, def, note->number, &doc->data);

@@ -66,6 +66,7 @@ enum ActiveChar : uint8_t {
 };
 
 // List item flag used only while parsing: the list ends after this item.
+// Callbacks never see it.
 constexpr int kListItemEnd = 8;
 
 }  // namespace quillon
