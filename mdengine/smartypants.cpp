@@ -238,6 +238,13 @@ size_t HandleBackslash(hoedown_buffer* ob, QuoteState&, const Cursor& at) {
     }
 }
 
+// Position of the first `c` at or after `from`, or `size` when there is none.
+size_t FindByte(const uint8_t* text, size_t from, size_t size, uint8_t c) {
+    if (from >= size) return size;
+    const void* hit = std::memchr(text + from, c, size - from);
+    return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - text) : size;
+}
+
 // Appends at most `want` bytes of the cursor's text; a construct cut off by
 // the end of the input is copied up to that end.
 void PutClamped(hoedown_buffer* ob, const Cursor& at, size_t want) {
@@ -261,17 +268,20 @@ size_t HandleTag(hoedown_buffer* ob, QuoteState&, const Cursor& at) {
         return i;
     }
 
-    while (i < size && text[i] != '>') ++i;
+    i = FindByte(text, 0, size, '>');
 
+    // Only a tag whose name starts like a verbatim element can be one.
+    uint8_t first = size > 1 ? text[1] : 0;
     for (const char* element : kVerbatimElements) {
+        if (static_cast<uint8_t>(element[0]) != first) continue;
         if (hoedown_html_is_tag(text, size, element) != HOEDOWN_HTML_TAG_OPEN) continue;
         for (;;) {
-            while (i < size && text[i] != '<') ++i;
+            i = FindByte(text, i, size, '<');
             if (i == size) break;
             if (hoedown_html_is_tag(text + i, size - i, element) == HOEDOWN_HTML_TAG_CLOSE) break;
             ++i;
         }
-        while (i < size && text[i] != '>') ++i;
+        i = FindByte(text, i, size, '>');
         break;
     }
 
