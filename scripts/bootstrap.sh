@@ -15,6 +15,14 @@ packages=(
   nodejs npm
 )
 
+# A Node.js installed from elsewhere (as on the project's machines) brings its
+# own npm, and Debian's npm package conflicts with it.
+if command -v npm >/dev/null 2>&1; then
+  kept=()
+  for p in "${packages[@]}"; do [ "$p" = npm ] || kept+=("$p"); done
+  packages=("${kept[@]}")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
