@@ -13,16 +13,17 @@
 
 namespace quillon {
 
-void PutDecimal(hoedown_buffer* ob, long value) {
-    char digits[24];
-    size_t n = 0;
-    unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+void PutDecimal(hoedown_buffer* ob, long long value) {
+    uint8_t digits[24];
+    size_t start = sizeof digits;
+    unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
-        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        digits[--start] = static_cast<uint8_t>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude);
-    if (value < 0) hoedown_buffer_putc(ob, '-');
-    while (n) hoedown_buffer_putc(ob, static_cast<uint8_t>(digits[--n]));
+    if (value < 0) digits[--start] = '-';
+    hoedown_buffer_put(ob, digits + start, sizeof digits - start);
 }
 
 hoedown_html_renderer_state* NewRendererState(hoedown_html_flags flags, int nesting_level) {

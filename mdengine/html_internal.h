@@ -20,7 +20,7 @@ inline void PutBuffer(hoedown_buffer* ob, const hoedown_buffer* content) {
 }
 
 // Appends a non-negative or negative decimal number.
-void PutDecimal(hoedown_buffer* ob, long value);
+void PutDecimal(hoedown_buffer* ob, long long value);
 
 inline hoedown_html_renderer_state* RendererState(const hoedown_renderer_data* data) {
     return static_cast<hoedown_html_renderer_state*>(data->opaque);
