@@ -59,6 +59,10 @@ const SmartyCase kCases[] = {
     {"<pre><code>\"a\" -- b</code></pre>\n\"c\"", "<pre><code>\"a\" -- b</code></pre>\n&ldquo;c&rdquo;"},
     {"<code>'a'</code> <kbd>--</kbd> <var>...</var>", "<code>'a'</code> <kbd>--</kbd> <var>...</var>"},
     {"<script>x--y</script>--", "<script>x--y</script>&ndash;"},
+    {"<samp>--</samp><style>--</style><math>--</math><span>--</span>",
+     "<samp>--</samp><style>--</style><math>--</math><span>&ndash;</span>"},
+    {"<pre>\"a\"</code>--</pre>--", "<pre>\"a\"</code>--</pre>&ndash;"},
+    {"</pre>--", "</pre>&ndash;"},
     {"<codex>--</codex>", "<codex>&ndash;</codex>"},
     // A comment is copied with the one byte after its end.
     {"<!-- \"a\" -- -->\"b\"", "<!-- \"a\" -- -->\"b&quot;"},
