@@ -28,12 +28,14 @@ for page in markdown asciidoctor; do
      "$hl/LICENSE" "dist/$page/highlight/"
 done
 
-# Math typesetting for the Markdown page: KaTeX, its auto-render extension
-# and the fonts its style sheet names.
-mkdir -p dist/markdown/katex/contrib dist/markdown/katex/fonts
-cp "$nm/katex/dist/katex.min.js" "$nm/katex/dist/katex.min.css" "$nm/katex/LICENSE" dist/markdown/katex/
-cp "$nm/katex/dist/contrib/auto-render.min.js" dist/markdown/katex/contrib/
-cp "$nm"/katex/dist/fonts/* dist/markdown/katex/fonts/
+# Math typesetting, for both pages: KaTeX, its auto-render extension and the
+# fonts its style sheet names.
+for page in markdown asciidoctor; do
+  mkdir -p "dist/$page/katex/contrib" "dist/$page/katex/fonts"
+  cp "$nm/katex/dist/katex.min.js" "$nm/katex/dist/katex.min.css" "$nm/katex/LICENSE" "dist/$page/katex/"
+  cp "$nm/katex/dist/contrib/auto-render.min.js" "dist/$page/katex/contrib/"
+  cp "$nm"/katex/dist/fonts/* "dist/$page/katex/fonts/"
+done
 
 # The AsciiDoc converter (browser build) and its default style sheet.
 cp "$nm/@asciidoctor/core/build/browser/index.js" dist/asciidoctor/asciidoctor.js

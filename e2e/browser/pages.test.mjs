@@ -220,7 +220,7 @@ describe('AsciiDoc page', () => {
       }));
       assert.equal(seen.title, 'Quillon AsciiDoc sample');
       assert.equal(seen.docTitle, 'Quillon AsciiDoc sample');
-      assert.equal(seen.sections, 4);
+      assert.equal(seen.sections, asciidocSource.toString('utf8').match(/^== /gm).length);
       assert.deepEqual(seen.admonitions, ['admonitionblock note', 'admonitionblock warning']);
       assert.equal(seen.tableCells, 9);
       assert.match(seen.text, /Grüße aus Köln, Ελληνικά, Кириллица/);
@@ -230,6 +230,13 @@ describe('AsciiDoc page', () => {
         (spans) => [...new Set(spans.map((s) => getComputedStyle(s).color))]);
       assert.ok(colours.length >= 2, `ruby highlighted in ${colours.length} colour(s)`);
       assert.equal(await page.$$eval('pre code b.conum', (b) => b.length), 1, 'callout kept in the coloured code');
+
+      const math = await page.evaluate(() => ({
+        inline: document.querySelectorAll('.katex:not(.katex-display .katex)').length,
+        display: document.querySelectorAll('.stemblock .katex-display').length,
+        errors: document.querySelectorAll('.katex-error').length,
+      }));
+      assert.deepEqual(math, { inline: 1, display: 1, errors: 0 }, 'LaTeX math typeset');
 
       const image = await page.$eval('img', (img) => ({ src: img.currentSrc, width: img.naturalWidth }));
       assert.equal(image.src, 'http://document.quillon.example/square.png');

@@ -1,6 +1,6 @@
 // The AsciiDoc page: fetches the document from the document host by the
 // name the page carries, converts it in the browser, colours its source
-// blocks and keeps in-page links inside the page (its <base> points at the
+// blocks, typesets its LaTeX math and keeps in-page links inside the page (its <base> points at the
 // document's folder, so a plain "#id" link would leave it).
 import { load, LoggerManager, MemoryLogger } from 'http://asciidoctor.quillon.example/asciidoctor.js';
 
@@ -63,6 +63,20 @@ function highlightSource(root) {
   });
 }
 
+// LaTeX math (":stem: latexmath"): the converter leaves \( \) and \[ \]
+// around it; KaTeX typesets it. AsciiMath is left as written.
+function typesetMath(root) {
+  if (typeof window.renderMathInElement !== 'function') return;
+  window.renderMathInElement(root, {
+    delimiters: [
+      { left: '\\[', right: '\\]', display: true },
+      { left: '\\(', right: '\\)', display: false },
+    ],
+    throwOnError: false,
+    strict: 'ignore',
+  });
+}
+
 function findTarget(fragment) {
   let id = fragment;
   try { id = decodeURIComponent(fragment); } catch (e) { /* keep it as written */ }
@@ -99,6 +113,7 @@ async function show() {
   const body = document.createElement('div');
   body.innerHTML = html;
   highlightSource(body);
+  typesetMath(body);
   content.replaceChildren(...body.childNodes);
   const title = doc.getDocumentTitle({ sanitize: true });
   if (title) document.title = title;
