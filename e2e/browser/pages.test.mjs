@@ -128,10 +128,12 @@ describe('Markdown page', () => {
       assert.deepEqual([math.inline, math.display, math.errors, math.raw], [1, written.length - 1, 0, false]);
       assert.deepEqual(math.tex, written);
 
-      // The image next to the document comes from the document host.
+      // The image next to the document comes from the document host, and
+      // relative links lead there too.
       const image = await page.$eval('img', (img) => ({ src: img.currentSrc, width: img.naturalWidth }));
       assert.equal(image.src, 'http://document.quillon.example/square.png');
       assert.equal(image.width, 24);
+      assert.equal(await page.$eval('a[href="sample.adoc"]', (a) => a.href), 'http://document.quillon.example/sample.adoc');
 
       // Light or dark following the system setting.
       const bg = await backgroundLuminance(page, 'main');
