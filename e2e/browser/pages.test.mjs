@@ -276,3 +276,37 @@ describe('AsciiDoc page', () => {
     await page.close();
   });
 });
+
+// What Chromium fetches is checked above; this also covers what it never
+// asks for (the older font formats a style sheet lists as fallbacks). Pages,
+// style sheets and our own scripts are followed; the bundled third-party
+// scripts import nothing.
+test('every file the templates, their style sheets and scripts name is in dist/, on the plug-in hosts', () => {
+  const folders = { 'markdown.quillon.example': 'markdown', 'asciidoctor.quillon.example': 'asciidoctor' };
+  const seed = fs.readFileSync(path.join(distDir, 'quillon.ini'), 'utf8');
+  const cssName = (section) => new RegExp(`\\[${section}\\][^[]*?^CSS=(.*)$`, 'mi').exec(seed)[1].trim();
+  const seen = new Set();
+  const problems = [];
+  function follow(url, text, from) {
+    const refs = url.pathname.endsWith('.css')
+      ? Array.from(text.matchAll(/url\(\s*['"]?([^'")]+)['"]?\s*\)/g), (m) => m[1])
+      : Array.from(text.matchAll(/(?:src|href)="([^"]+)"|from '([^']+)'/g), (m) => m[1] || m[2]);
+    for (const ref of refs.filter((r) => !/^(data:|#)/.test(r))) {
+      const target = new URL(ref, url);
+      if (target.hostname === 'document.quillon.example' || seen.has(target.href)) continue;
+      seen.add(target.href);
+      const folder = folders[target.hostname];
+      const file = folder && path.join(distDir, folder, decodeURIComponent(target.pathname));
+      if (!folder) problems.push(`${from}: ${ref} is outside the plug-in hosts`);
+      else if (!fs.existsSync(file)) problems.push(`${from}: ${ref} is not in dist/${folder}`);
+      else if (/\.(css|html)$|\/quillon[^/]*\.js$/.test(file)) follow(target, fs.readFileSync(file, 'utf8'), `${folder}${target.pathname}`);
+    }
+  }
+  for (const [host, section] of [['markdown.quillon.example', 'Markdown'], ['asciidoctor.quillon.example', 'AsciiDoc']]) {
+    const folder = folders[host];
+    const template = fs.readFileSync(path.join(distDir, folder, 'loader.html'), 'utf8');
+    follow(new URL(`http://${host}/loader.html`), template.replaceAll('__CSS_NAME__', cssName(section)), `${folder}/loader.html`);
+  }
+  assert.deepEqual(problems, []);
+  assert.ok(seen.size > 60, `followed ${seen.size} references`);
+});
