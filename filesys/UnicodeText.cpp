@@ -80,11 +80,7 @@ std::string ConvertUtf16ToUtf8(const char16_t* units, std::size_t count) {
     return result;
 }
 
-std::u16string ConvertUtf8ToUtf16(const char* bytes, std::size_t count) {
-    // Every byte gives at most one unit (a four-byte sequence gives two).
-    std::u16string result(count, u'\0');
-    char16_t* begin = count ? &result[0] : nullptr;
-    char16_t* out = begin;
+char16_t* PutUtf8AsUtf16(const char* bytes, std::size_t count, char16_t* out) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes);
     std::size_t i = 0;
     while (i < count) {
@@ -117,7 +113,14 @@ std::u16string ConvertUtf8ToUtf16(const char* bytes, std::size_t count) {
         PutUtf16(complete ? codePoint : kReplacementCharacter, out);
         i = next;
     }
-    result.resize(static_cast<std::size_t>(out - begin));
+    return out;
+}
+
+std::u16string ConvertUtf8ToUtf16(const char* bytes, std::size_t count) {
+    // Every byte gives at most one unit (a four-byte sequence gives two).
+    std::u16string result(count, u'\0');
+    char16_t* begin = count ? &result[0] : nullptr;
+    result.resize(static_cast<std::size_t>(PutUtf8AsUtf16(bytes, count, begin) - begin));
     return result;
 }
 

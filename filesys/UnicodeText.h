@@ -42,5 +42,10 @@ inline std::size_t PutUtf8(char32_t codePoint, char* out) {
 
 std::string ConvertUtf16ToUtf8(const char16_t* units, std::size_t count);
 std::u16string ConvertUtf8ToUtf16(const char* bytes, std::size_t count);
+// Converts `count` bytes into units written from `out` on, which must have
+// room for `count` units; returns the end of what it wrote. Converting a text
+// in pieces gives the same units as converting it whole as long as no piece
+// after the first starts with a continuation byte (80..BF).
+char16_t* PutUtf8AsUtf16(const char* bytes, std::size_t count, char16_t* out);
 
 }  // namespace quillon

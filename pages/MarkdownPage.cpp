@@ -1,7 +1,6 @@
 #include "MarkdownPage.h"
 
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <stdexcept>
 
@@ -151,31 +150,30 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
 
     SmartySource = RenderedHtml;
     const int useSmartypants = ReadSmartypantsSwitch(section.GetValue("UseSmartypants"));
+    std::string_view body = notice;
     if (RenderedHtml != nullptr) {
-        SmartyHtml = nullptr;
         if (useSmartypants != 0) {
+            SmartyHtml = nullptr;
             const char* smartyArgv[] = {"smartypants"};
             RunSmartypants(1, smartyArgv);
+            SmartySource = nullptr;
+            ReleaseRunText(RenderedHtml);
+            RenderedHtml = nullptr;
+            body = SmartyHtml != nullptr ? SmartyHtml : "";
         } else {
-            SmartyHtml = AllocateRunText(RenderedHtml, std::strlen(RenderedHtml));
+            // Without SmartyPants the body is the rendered text as it stands;
+            // a copy of it would change nothing but the cost.
+            body = RenderedHtml;
         }
-        ReleaseRunText(RenderedHtml);
-        RenderedHtml = nullptr;
-        SmartySource = nullptr;
     }
 
     const std::u16string templatePath = JoinPath(JoinPath(PluginFolder(), u"markdown"), u"loader.html");
     std::string page = ReadTextFileAsUtf8(templatePath);
     page = ReplaceAll(page, "__META__", isUtf8 ? kUtf8Meta : "");
     page = ReplaceAll(page, "__CSS_NAME__", section.GetValue("CSS"));
-    if (SmartyHtml != nullptr) {
-        page = ReplaceAll(page, "__MARKDOWN_BODY__", SmartyHtml);
-        ReleaseRunText(SmartyHtml);
-        SmartyHtml = nullptr;
-    } else {
-        page = ReplaceAll(page, "__MARKDOWN_BODY__", notice);
-    }
-    return Utf8ToUtf16(page);
+    // The last pass goes straight into the UTF-16 page; the run texts are
+    // released behind it, while the lock is still held.
+    return ReplaceAllAsUtf16(page, "__MARKDOWN_BODY__", body);
 }
 
 }  // namespace quillon

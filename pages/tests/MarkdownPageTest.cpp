@@ -228,6 +228,9 @@ TEST_F(MarkdownPageTest, PlaceholdersAreFilledInOrderAndLiterally) {
         {"placeholder in another case stays", "CSS=s.css\n", "a\n", "__css_name__ __Markdown_Body__",
          "__css_name__ __Markdown_Body__"},
         {"empty template", "CSS=s.css\n", "*a*\n", "", ""},
+        {"sequence split by an empty body", "", "", "\xE2\x82__MARKDOWN_BODY__\xAC", "\xE2\x82\xAC"},
+        {"open sequences around a body", "", "a\n", "\xE2\x82__MARKDOWN_BODY__\xAC",
+         "\xEF\xBF\xBD<p>a</p>\n\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Build("UseSmartypants=0\n" + c.lines, c.document, c.templateText), c.page) << c.name;

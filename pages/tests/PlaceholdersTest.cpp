@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Placeholders.h"
+#include "TextLoading.h"
 
 namespace quillon {
 namespace {
@@ -30,6 +31,33 @@ TEST(ReplaceAllTest, ReplacesEveryOccurrenceLiterallyLeftToRight) {
     };
     for (const ReplaceCase& c : cases) {
         EXPECT_EQ(ReplaceAll(c.text, c.placeholder, c.value), c.expected) << c.name;
+    }
+}
+
+TEST(ReplaceAllAsUtf16Test, EqualsConvertingTheWholeResult) {
+    const ReplaceCase cases[] = {
+        {"plain", "a__X__b__X__c", "__X__", "caf\xC3\xA9",
+         "a"
+         "caf\u00E9"
+         "b"
+         "caf\u00E9"
+         "c"},
+        {"no occurrence", "caf\xC3\xA9", "__X__", "v", "caf\u00E9"},
+        {"empty everything", "", "__X__", "", ""},
+        {"value outside the BMP", "[__X__]", "__X__", "\xF0\x9F\x98\x80", "[\U0001F600]"},
+        {"sequence split around an empty value", "\xE2\x82__X__\xAC", "__X__", "", "\u20AC"},
+        {"sequence completed by the value", "\xE2\x82__X__", "__X__", "\xAC!", "\u20AC!"},
+        {"sequence completed by the next segment", "__X__\xAC", "__X__", "\xE2\x82", "\u20AC"},
+        {"open sequence before a value", "\xE2\x82__X__", "__X__", "<p>", "\uFFFD<p>"},
+        {"open sequence at the end of a value", "__X__<", "__X__", "a\xC3", "a\uFFFD<"},
+        {"stray continuation byte after a value", "__X__\xA9", "__X__", "a", "a\uFFFD"},
+        {"invalid bytes in the value", "<__X__>", "__X__", "\xFF\xC0\xAF", "<\uFFFD\uFFFD\uFFFD>"},
+        {"empty placeholder", "x\xC3\xA9", "", "v", "x\u00E9"},
+    };
+    for (const ReplaceCase& c : cases) {
+        const std::u16string whole = Utf8ToUtf16(ReplaceAll(c.text, c.placeholder, c.value));
+        EXPECT_TRUE(ReplaceAllAsUtf16(c.text, c.placeholder, c.value) == whole) << c.name;
+        EXPECT_EQ(Utf16ToUtf8(whole), c.expected) << c.name;
     }
 }
 
