@@ -70,6 +70,11 @@ const SmartyCase kCases[] = {
     {"<!-- open", "<!-- open"},
     {"<!-- x -->", "<!-- x -->"},
     {"<p", "<p"},
+    {"\"a\"", "&ldquo;a&rdquo;"},
+    {"it's", "it&rsquo;s"},
+    {"'a'", "&lsquo;a&rsquo;"},
+    {"x'", "x'"},
+    {"&#39;", "&lsquo;"},
     {"<pre>\"a\"", "<pre>\"a\""},
     {"", ""},
 };
