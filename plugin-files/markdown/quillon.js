@@ -49,6 +49,7 @@
       if (!lang) return;  // unknown or missing language: leave the text plain
       code.innerHTML = hljs.highlight(code.textContent, { language: lang, ignoreIllegals: true }).value;
       code.classList.add('hljs');
+      code.parentNode.setAttribute('data-lang', hljs.getLanguage(lang).name || lang);
     });
   }
 
