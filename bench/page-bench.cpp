@@ -11,11 +11,13 @@
 // resident size against the document's size; run it as a process of its own.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +38,24 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// Wall and processor time of one measured step.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+struct Stopwatch {
+    Clock::time_point wallStart = Clock::now();
+    double cpuStart = ProcessCpuSeconds();
+    Timing Read() const { return {SecondsSince(wallStart), ProcessCpuSeconds() - cpuStart}; }
+};
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -48,11 +68,11 @@ long PeakResidentBytes() {
 }
 
 // The engine alone: one render of `text` under the options of "HoedownArgs",
-// optionally followed by the SmartyPants pass. Returns the seconds taken and
+// optionally followed by the SmartyPants pass. Returns the time taken and
 // the output size through `outputSize`.
-double TimeEngine(const RendererOptions& options, const std::string& text, bool smartypants, std::size_t& outputSize) {
+Timing TimeEngine(const RendererOptions& options, const std::string& text, bool smartypants, std::size_t& outputSize) {
     const std::size_t length = text.find('\0') == std::string::npos ? text.size() : text.find('\0');
-    const Clock::time_point start = Clock::now();
+    const Stopwatch watch;
     hoedown_renderer* renderer =
         options.kind == RendererKind::Html
             ? hoedown_html_renderer_new(static_cast<hoedown_html_flags>(options.htmlFlags), options.tocLevel)
@@ -71,7 +91,7 @@ double TimeEngine(const RendererOptions& options, const std::string& text, bool 
         hoedown_buffer_free(smart);
     }
     hoedown_buffer_free(html);
-    return SecondsSince(start);
+    return watch.Read();
 }
 
 void SetUseSmartypants(bool on) {
@@ -106,19 +126,17 @@ int RunBenchmark(int argc, char** argv) {
         return 2;
     }
     const std::u16string document = Utf8ToUtf16(documentPath);
-    std::string content;
-    if (!ReadWholeFile(document, content)) {
+    std::error_code sizeError;
+    const double documentSize = static_cast<double>(std::filesystem::file_size(documentPath, sizeError));
+    if (sizeError || documentSize <= 0) {
         std::fprintf(stderr, "page-bench: cannot read %s\n", documentPath.c_str());
         return 2;
     }
-    const double documentSize = static_cast<double>(content.size());
     const std::string hoedownArgs = TheSettingsStore().file.GetSection("Markdown").GetValue("HoedownArgs");
     std::printf("document: %s, %.1f MB\nHoedownArgs: %s\n", documentPath.c_str(), documentSize / 1e6,
                 hoedownArgs.c_str());
 
     if (memoryMode >= 0) {
-        content.clear();
-        content.shrink_to_fit();
         SetUseSmartypants(memoryMode == 1);
         const long before = PeakResidentBytes();
         const std::size_t pageUnits = BuildMarkdownPage(document).size();
@@ -144,25 +162,29 @@ int RunBenchmark(int argc, char** argv) {
 
     for (const bool smartypants : {false, true}) {
         SetUseSmartypants(smartypants);
-        std::vector<double> engineTimes;
-        std::vector<double> pageTimes;
+        std::vector<double> engineWall, engineCpu, pageWall, pageCpu;
         std::size_t outputSize = 0;
         std::size_t pageUnits = 0;
         TimeEngine(options, text, smartypants, outputSize);  // warm-up
+        BuildMarkdownPage(document);
         for (int round = 0; round < repeat; ++round) {
-            engineTimes.push_back(TimeEngine(options, text, smartypants, outputSize));
-            const Clock::time_point start = Clock::now();
+            const Timing engine = TimeEngine(options, text, smartypants, outputSize);
+            engineWall.push_back(engine.wall);
+            engineCpu.push_back(engine.cpu);
+            const Stopwatch watch;
             pageUnits = BuildMarkdownPage(document).size();
-            pageTimes.push_back(SecondsSince(start));
+            const Timing page = watch.Read();
+            pageWall.push_back(page.wall);
+            pageCpu.push_back(page.cpu);
         }
-        const double engine = Median(engineTimes);
-        const double page = Median(pageTimes);
-        std::printf(
-            "UseSmartypants=%d: engine %s%.1f ms (%.1f MB of HTML), BuildMarkdownPage %.1f ms "
-            "(%.1f MB UTF-16 page), median of %d\n",
-            smartypants ? 1 : 0, smartypants ? "render + SmartyPants " : "render ", engine * 1e3, outputSize / 1e6,
-            page * 1e3, pageUnits * 2 / 1e6, repeat);
-        std::printf("BuildMarkdownPage / engine: %.3f\n", page / engine);
+        std::printf("UseSmartypants=%d (%.1f MB of HTML, %.1f MB UTF-16 page), medians of %d:\n", smartypants ? 1 : 0,
+                    outputSize / 1e6, pageUnits * 2 / 1e6, repeat);
+        std::printf("  engine %-22s wall %7.1f ms, cpu %7.1f ms\n", smartypants ? "render + SmartyPants" : "render",
+                    Median(engineWall) * 1e3, Median(engineCpu) * 1e3);
+        std::printf("  %-29s wall %7.1f ms, cpu %7.1f ms\n", "BuildMarkdownPage", Median(pageWall) * 1e3,
+                    Median(pageCpu) * 1e3);
+        std::printf("  BuildMarkdownPage / engine: wall %.3f, cpu %.3f\n", Median(pageWall) / Median(engineWall),
+                    Median(pageCpu) / Median(engineCpu));
     }
     return 0;
 }
