@@ -196,8 +196,7 @@ size_t ParseParagraph(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
     size_t i = 0, end = 0;
     int level = 0;
     while (i < size) {
-        for (end = i + 1; end < size && data[end - 1] != '\n'; end++) {
-        }
+        end = LineEndAfter(data, i, size);
         if (EmptyLineLength(data + i, size - i)) break;
         if ((level = SetextLevel(data + i, size - i)) != 0) break;
         if (IsAtxHeader(doc, data + i, size - i) || IsHorizontalRule(data + i, size - i) ||
@@ -243,6 +242,7 @@ size_t ParseFencedCode(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data,
     hoedown_buffer lang = {nullptr, 0, 0, 0};
     size_t i = 0, width = 0, width2 = 0;
     uint8_t chr = 0, chr2 = 0;
+    if (!CodeFence(data, size, nullptr, nullptr)) return 0;  // cheap test before the line scan
     while (i < size && data[i] != '\n') i++;
     size_t w = OpeningFence(data, i, &lang, &width, &chr);
     if (!w) return 0;
@@ -267,8 +267,7 @@ size_t ParseBlockquote(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data,
     uint8_t* work_data = nullptr;
     hoedown_buffer* out = NewWorkBuffer(doc, kBlockWork);
     while (beg < size) {
-        for (end = beg + 1; end < size && data[end - 1] != '\n'; end++) {
-        }
+        end = LineEndAfter(data, beg, size);
         size_t pre = QuotePrefix(data + beg, end - beg);
         if (pre) {
             beg += pre;
@@ -298,8 +297,7 @@ size_t ParseIndentedCode(hoedown_buffer* ob, hoedown_document* doc, uint8_t* dat
     size_t beg = 0, end;
     hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
     while (beg < size) {
-        for (end = beg + 1; end < size && data[end - 1] != '\n'; end++) {
-        }
+        end = LineEndAfter(data, beg, size);
         size_t pre = CodePrefix(data + beg, end - beg);
         if (pre)
             beg += pre;
@@ -341,8 +339,7 @@ size_t ParseListItem(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, s
 
     while (beg < size) {
         size_t has_next_uli = 0, has_next_oli = 0;
-        end++;
-        while (end < size && data[end - 1] != '\n') end++;
+        end = LineEndAfter(data, beg, size);
 
         if (EmptyLineLength(data + beg, end - beg)) {
             in_empty = true;
@@ -599,6 +596,9 @@ size_t ParseTableHeader(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data
 }
 
 size_t ParseTable(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+    // cheap test first: a table's first line holds a pipe
+    size_t line = LineEndAfter(data, 0, size);
+    if (!std::memchr(data, '|', line)) return 0;
     std::vector<int> col_data;
     hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
     hoedown_buffer* header_work = NewWorkBuffer(doc, kSpanWork);

@@ -70,6 +70,19 @@ namespace {
 inline bool IsLineEnd(uint8_t c) {
     return c == '\n' || c == '\r';
 }
+// Offset of the first byte c at or after data[i], or size.
+inline size_t FindByte(const uint8_t* data, size_t i, size_t size, uint8_t c) {
+    if (i >= size) return size;
+    const void* hit = std::memchr(data + i, c, size - i);
+    return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - data) : size;
+}
+
+// Whether a definition may start at data[beg]: '[' after at most three blanks.
+inline bool MayStartDefinition(const uint8_t* data, size_t beg, size_t size) {
+    size_t k = beg;
+    while (k < beg + 3 && k < size && data[k] == ' ') k++;
+    return k < size && data[k] == '[';
+}
 
 // Copies one line, replacing each tab by blanks up to the next multiple of
 // four columns; a column is a byte that is not a UTF-8 continuation byte.
@@ -310,18 +323,37 @@ void hoedown_document_render(hoedown_document* doc, hoedown_buffer* ob, const ui
     // expanded and every line ending made a single line feed.
     size_t beg = 0, end = 0;
     if (size >= 3 && std::memcmp(data, kUtf8Bom, 3) == 0) beg = 3;
+    size_t run = beg;  // start of lines still to be copied verbatim
+    // the next tab and carriage return, found ahead (size when there is none)
+    size_t next_tab = FindByte(data, beg, size, '\t');
+    size_t next_cr = FindByte(data, beg, size, '\r');
     while (beg < size) {
-        if (footnotes && ReadFootnoteDefinition(doc, data, beg, size, &end)) {
-            beg = end;
-        } else if (ReadLinkReference(doc, data, beg, size, &end)) {
-            beg = end;
+        if (MayStartDefinition(data, beg, size) && ((footnotes && ReadFootnoteDefinition(doc, data, beg, size, &end)) ||
+                                                    ReadLinkReference(doc, data, beg, size, &end))) {
+            hoedown_buffer_put(text, data + run, beg - run);
+            beg = run = end;
+            continue;
+        }
+        // the line's end, and whether a tab or carriage return comes first
+        const void* lf = std::memchr(data + beg, '\n', size - beg);
+        size_t e = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - data) : size;
+        if (next_tab < beg) next_tab = FindByte(data, beg, size, '\t');
+        if (next_cr < beg) next_cr = FindByte(data, beg, size, '\r');
+        if (next_tab < e || next_cr < e) e = next_tab < next_cr ? next_tab : next_cr;
+        if (e >= size) {
+            beg = size;
+        } else if (data[e] == '\n') {
+            beg = e + 1;  // a plain line: stays in the verbatim run
         } else {
+            // a tab or a carriage return: this line is copied on its own
+            hoedown_buffer_put(text, data + run, beg - run);
             end = beg;
-            while (end < size && data[end] != '\n' && data[end] != '\r') end++;
+            while (end < size && !IsLineEnd(data[end])) end++;
             if (end > beg) ExpandTabs(text, data + beg, end - beg);
-            beg = PutLineEnds(text, data, end, size);
+            beg = run = PutLineEnds(text, data, end, size);
         }
     }
+    hoedown_buffer_put(text, data + run, beg - run);
 
     hoedown_buffer_grow(ob, ob->size + text->size + (text->size >> 1));
 

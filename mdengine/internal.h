@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -117,6 +118,13 @@ inline bool IsSpacing(uint8_t c) {
 }
 inline uint8_t LowerAscii(uint8_t c) {
     return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
+}
+
+// The offset just past the line feed ending the line at data[i] (i < size),
+// or size when the line has none.
+inline size_t LineEndAfter(const uint8_t* data, size_t i, size_t size) {
+    const void* lf = std::memchr(data + i, '\n', size - i);
+    return lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - data) + 1 : size;
 }
 
 // --- document.cpp ---
