@@ -115,6 +115,7 @@ async function show() {
   highlightSource(body);
   typesetMath(body);
   content.replaceChildren(...body.childNodes);
+  document.body.className = doc.getDoctype() || 'article';  // the style sheet sets books apart
   const title = doc.getDocumentTitle({ sanitize: true });
   if (title) document.title = title;
   // Problems the converter noticed in the document are for whoever wants
