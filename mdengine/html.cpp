@@ -4,7 +4,6 @@
 // Block callbacks start on a fresh line (a '\n' first whenever the output is
 // not empty) and end with one.  Text reaches the output through the HTML
 // escaper, link targets through the href escaper.
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +40,11 @@ bool UseXhtml(const hoedown_renderer_data* data) {
 
 inline void EscapeHtml(hoedown_buffer* ob, const uint8_t* data, size_t size) {
     hoedown_escape_html(ob, data, size, 0);
+}
+
+// White space as the C locale knows it, the same on every platform.
+inline bool IsAsciiSpace(uint8_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 inline void StartBlock(hoedown_buffer* ob) {
@@ -164,7 +168,7 @@ void RenderParagraph(hoedown_buffer* ob, const hoedown_buffer* content, const ho
     const uint8_t* text = content->data;
     size_t size = content->size;
     size_t i = 0;
-    while (i < size && std::isspace(text[i])) ++i;
+    while (i < size && IsAsciiSpace(text[i])) ++i;
     if (i == size) return;
 
     PutLiteral(ob, "<p>");
@@ -499,7 +503,8 @@ hoedown_html_tag hoedown_html_is_tag(const uint8_t* data, size_t size, const cha
         if (data[i] != static_cast<uint8_t>(*tagname)) return HOEDOWN_HTML_TAG_NONE;
     }
     if (i == size) return HOEDOWN_HTML_TAG_NONE;
-    if (std::isspace(data[i]) || data[i] == '>') return closing ? HOEDOWN_HTML_TAG_CLOSE : HOEDOWN_HTML_TAG_OPEN;
+    if (quillon::IsAsciiSpace(data[i]) || data[i] == '>')
+        return closing ? HOEDOWN_HTML_TAG_CLOSE : HOEDOWN_HTML_TAG_OPEN;
     return HOEDOWN_HTML_TAG_NONE;
 }
 
