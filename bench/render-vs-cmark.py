@@ -36,23 +36,26 @@ def main():
 
     input_size = os.path.getsize(args.document)
     with tempfile.NamedTemporaryFile() as rendered:
-        _, _, status = measure(ours, args.document, rendered.name)
+        status = measure(ours, args.document, rendered.name)[2]
         if status != 0:
             sys.exit(f'quillon-render exited with status {status}')
         output_size = os.path.getsize(rendered.name)
 
-    our_time, our_peak = best_of(args.runs, ours, args.document)
-    peer_time, peer_peak = best_of(args.runs, peer, args.document)
+    our_time, our_peak, our_cpu = best_of(args.runs, ours, args.document)
+    peer_time, peer_peak, peer_cpu = best_of(args.runs, peer, args.document)
     ratio = peer_time / our_time
+    cpu_ratio = peer_cpu / our_cpu
     budget = input_size + 3 * output_size
 
     print(f'input {megabytes(input_size):.1f} MB, quillon output {megabytes(output_size):.1f} MB, best of {args.runs}')
-    print(f'  quillon-render --all-block --all-span        {our_time:7.3f} s  '
-          f'{megabytes(input_size) / our_time:7.1f} MB/s  peak {megabytes(our_peak):7.1f} MB')
-    print(f'  cmark-gfm -e table -e strikethrough -e autolink {peer_time:7.3f} s  '
-          f'{megabytes(input_size) / peer_time:7.1f} MB/s  peak {megabytes(peer_peak):7.1f} MB')
+    print(f'  {"":48} {"wall":>9} {"cpu":>9} {"MB/s":>7} {"peak":>9}')
+    for name, wall, cpu, peak in (('quillon-render --all-block --all-span', our_time, our_cpu, our_peak),
+                                  ('cmark-gfm -e table -e strikethrough -e autolink', peer_time, peer_cpu, peer_peak)):
+        print(f'  {name:48} {wall:7.3f} s {cpu:7.3f} s {megabytes(input_size) / wall:7.1f} '
+              f'{megabytes(peak):6.1f} MB')
     verdict = 'meets the aim' if ratio >= SPEED_AIM else 'meets the target' if ratio >= SPEED_TARGET else 'BELOW TARGET'
-    print(f'speed ratio cmark-gfm/quillon: {ratio:.2f}x (target {SPEED_TARGET:g}x, aim {SPEED_AIM:g}x): {verdict}')
+    print(f'speed ratio cmark-gfm/quillon: {ratio:.2f}x wall, {cpu_ratio:.2f}x cpu '
+          f'(target {SPEED_TARGET:g}x, aim {SPEED_AIM:g}x): {verdict}')
     within = 'within' if our_peak <= budget else 'OVER'
     print(f'peak memory {megabytes(our_peak):.1f} MB, budget input + 3 x output = {megabytes(budget):.1f} MB '
           f'({our_peak / budget:.2f} of it): {within}')

@@ -48,7 +48,9 @@ struct ConformanceGroup {
     double requiredRate;  // share of cases that must pass
 };
 
-void PrintTo(const ConformanceGroup& group, std::ostream* stream) { *stream << group.name; }
+void PrintTo(const ConformanceGroup& group, std::ostream* stream) {
+    *stream << group.name;
+}
 
 const ConformanceGroup Groups[] = {
     {"features", 1.0},
@@ -65,7 +67,7 @@ std::string Environment(const char* name) {
 fs::path CasesFolder() {
     std::string shared = Environment("QUILLON_SHARED_DIR");
     if (shared.empty()) shared = QUILLON_SHARED_DIR;
-    return fs::path(shared) / "conformance" / "markdown";
+    return (fs::path(shared) / "conformance" / "markdown").lexically_normal();
 }
 
 bool ReadFileBytes(const fs::path& path, std::string& content) {
