@@ -11,6 +11,7 @@ work="${1:?usage: run-fuzz.sh WORK_DIR [CASES_DIR]}"
 cases="${2:-}"
 seconds="${FUZZ_SECONDS:-60}"
 mkdir -p "$work/corpus" "$work/seeds"
+rm -f "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* "$work"/slow-unit-*
 
 CC="${CC_FUZZ:-clang}" CXX="${CXX_FUZZ:-clang++}" \
   cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -80,5 +81,7 @@ status=0
 "$work/build/fuzz_engine" "$work/corpus" "$work/seeds" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -artifact_prefix="$work/" -print_final_stats=1 >"$work/fuzz.log" 2>&1 || status=$?
-grep -v -E '^#[0-9]+.*(NEW|REDUCE|pulse)' "$work/fuzz.log" | tail -n 80
+# The progress lines and the dictionary libFuzzer recommends are left out.
+grep -v -E '^(#[0-9]+|"|###)' "$work/fuzz.log" | tail -n 60
+ls "$work" | grep -E '^(crash|leak|timeout|oom|slow-unit)-' | sed "s|^|kept: $work/|" || true
 exit "$status"
