@@ -93,7 +93,9 @@ size_t HandleSingleQuoteAt(hoedown_buffer* ob, QuoteState& quotes, const Cursor&
         if (nextQuote > 0) {
             if (PutCurlyQuote(ob, at.previous, at.At(1 + nextQuote), 'd', quotes.inDouble)) return nextQuote;
         }
-        // Contractions: Tom's, isn't, I'm, I'd.
+        // Contractions: Tom's, isn't, I'm, I'd.  The letter must end the word,
+        // except when exactly one byte follows it in the input: that byte is
+        // not looked at (long-standing behaviour that rendered pages rely on).
         if ((t1 == 's' || t1 == 't' || t1 == 'm' || t1 == 'd') && (at.size == 3 || IsWordBoundary(at.At(2)))) {
             PutLiteral(ob, "&rsquo;");
             return 0;

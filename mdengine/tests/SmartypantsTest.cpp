@@ -72,6 +72,8 @@ const SmartyCase kCases[] = {
     {"<p", "<p"},
     {"\"a\"", "&ldquo;a&rdquo;"},
     {"it's", "it&rsquo;s"},
+    {"it'sx", "it&rsquo;sx"},
+    {"it'sxy", "it'sxy"},
     {"'a'", "&lsquo;a&rsquo;"},
     {"x'", "x'"},
     {"&#39;", "&lsquo;"},
