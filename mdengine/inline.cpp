@@ -36,6 +36,36 @@ void UnescapeText(hoedown_buffer* ob, const hoedown_buffer* src) {
     }
 }
 
+// Where a forward scan from `from` for bytes matching `match` stops, using
+// and updating what `scan` remembers.
+template <class Match>
+const uint8_t* ScanForward(ForwardScan* scan, const uint8_t* from, const uint8_t* end, Match match) {
+    if (scan->from && scan->from <= from && from <= scan->found) return scan->found;
+    const uint8_t* p = from;
+    while (p < end && !match(p)) p++;
+    scan->from = from;
+    scan->found = p;
+    return p;
+}
+
+const uint8_t* ScanForByte(ForwardScan* scan, const uint8_t* from, const uint8_t* end, uint8_t c) {
+    if (scan->from && scan->from <= from && from <= scan->found) return scan->found;
+    const void* hit = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
+    scan->from = from;
+    scan->found = hit ? static_cast<const uint8_t*>(hit) : end;
+    return scan->found;
+}
+
+bool TestBit(const std::vector<uint64_t>& bits, size_t k) {
+    return k / 64 < bits.size() && ((bits[k / 64] >> (k % 64)) & 1);
+}
+
+// The remembered searches of the current span, when data ends with it.
+SpanScans* ScansFor(hoedown_document* doc, const uint8_t* data, size_t size) {
+    SpanScans* scans = doc->scans;
+    return scans && data + size == scans->end && data >= scans->begin ? scans : nullptr;
+}
+
 // --- emphasis ---------------------------------------------------------------
 
 int RenderEmphasisSpan(hoedown_buffer* ob, hoedown_document* doc, const hoedown_buffer* content, uint8_t c) {
@@ -244,14 +274,22 @@ size_t MailAutolinkLength(const uint8_t* data, size_t size) {
 }
 
 // Length of the tag or <autolink> at data, or 0.
-size_t TagLength(const uint8_t* data, size_t size, hoedown_autolink_type* autolink) {
+size_t TagLength(const uint8_t* data, size_t size, hoedown_autolink_type* autolink, SpanScans* scans) {
     size_t i, j;
+    const uint8_t* end = data + size;
     if (size < 3 || data[0] != '<') return 0;
 
     // a comment, laxly
     if (size > 5 && data[1] == '!' && data[2] == '-' && data[3] == '-') {
         i = 5;
-        while (i < size && !(data[i - 2] == '-' && data[i - 1] == '-' && data[i] == '>')) i++;
+        if (scans) {
+            i = static_cast<size_t>(
+                ScanForward(&scans->comment_end, data + 5, end,
+                            [](const uint8_t* p) { return p[0] == '>' && p[-1] == '-' && p[-2] == '-'; }) -
+                data);
+        } else {
+            while (i < size && !(data[i - 2] == '-' && data[i - 1] == '-' && data[i] == '>')) i++;
+        }
         i++;
         if (i <= size) return i;
     }
@@ -279,6 +317,13 @@ size_t TagLength(const uint8_t* data, size_t size, hoedown_autolink_type* autoli
         *autolink = HOEDOWN_AUTOLINK_NONE;
     } else if (*autolink) {
         j = i;
+        if (scans) {
+            // straight to the first stop when no backslash comes before it
+            const uint8_t* stop = ScanForward(&scans->autolink_stop, data + i, end, [](const uint8_t* p) {
+                return *p == '>' || *p == '\'' || *p == '"' || *p == ' ' || *p == '\n';
+            });
+            if (ScanForByte(&scans->backslash, data + i, end, '\\') >= stop) i = static_cast<size_t>(stop - data);
+        }
         while (i < size) {
             if (data[i] == '\\')
                 i += 2;
@@ -292,14 +337,17 @@ size_t TagLength(const uint8_t* data, size_t size, hoedown_autolink_type* autoli
         *autolink = HOEDOWN_AUTOLINK_NONE;
     }
 
-    while (i < size && data[i] != '>') i++;
+    if (scans && i < size)
+        i = static_cast<size_t>(ScanForByte(&scans->tag_end, data + i, end, '>') - data);
+    else
+        while (i < size && data[i] != '>') i++;
     if (i >= size) return 0;
     return i + 1;
 }
 
 size_t CharLangleTag(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
     hoedown_autolink_type altype = HOEDOWN_AUTOLINK_NONE;
-    size_t end = TagLength(data, size, &altype);
+    size_t end = TagLength(data, size, &altype, ScansFor(doc, data, size));
     int ret = 0;
     if (end > 2) {
         if (doc->md.autolink && altype != HOEDOWN_AUTOLINK_NONE) {
@@ -406,7 +454,7 @@ size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
         goto cleanup;
 
     // the closing bracket, skipping code spans and nested links
-    i += FindEmphasisChar(data + i, size - i, ']', doc->next_close);
+    i += FindEmphasisChar(data + i, size - i, ']', doc->scans);
     txt_e = i;
     if (i < size && data[i] == ']')
         i++;
@@ -433,6 +481,15 @@ size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
         i++;
         while (i < size && IsSpacing(data[i])) i++;
         link_b = i;
+        SpanScans* scans = ScansFor(doc, data, size);
+        if (scans) {
+            // with no ')' and no quote after spacing ahead, the scan below runs off the end
+            const uint8_t* end = data + size;
+            if (ScanForByte(&scans->close_paren, data + i, end, ')') == end &&
+                ScanForward(&scans->quote_after_spacing, data + i, end,
+                            [](const uint8_t* p) { return (*p == '\'' || *p == '"') && IsSpacing(p[-1]); }) == end)
+                goto cleanup;
+        }
         size_t nb_p = 0;
         while (i < size) {
             if (data[i] == '\\') {
@@ -458,6 +515,8 @@ size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
             bool in_title = true;
             i++;
             title_b = i;
+            SpanScans* scans = ScansFor(doc, data, size);
+            if (scans && ScanForByte(&scans->close_paren, data + i, data + size, ')') == data + size) goto cleanup;
             while (i < size) {
                 if (data[i] == '\\') {
                     i += 2;
@@ -560,7 +619,7 @@ size_t CharSuperscript(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data,
     if (!doc->md.superscript || size < 2) return 0;
     if (data[1] == '(') {
         sup_start = 2;
-        sup_len = FindEmphasisChar(data + 2, size - 2, ')') + 2;
+        sup_len = FindEmphasisChar(data + 2, size - 2, ')', ScansFor(doc, data, size)) + 2;
         if (sup_len == size) return 0;
     } else {
         sup_start = sup_len = 1;
@@ -578,12 +637,17 @@ size_t CharSuperscript(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data,
 size_t CharQuote(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
     size_t end, nq = 0, i;
     if (!doc->md.quote) return 0;
-    while (nq < size && data[nq] == '"') nq++;
+    SpanScans* scans = ScansFor(doc, data, size);
+    if (scans)
+        nq = static_cast<size_t>(
+            ScanForward(&scans->quote_run, data, data + size, [](const uint8_t* p) { return *p != '"'; }) - data);
+    else
+        while (nq < size && data[nq] == '"') nq++;
 
     end = nq;
     for (;;) {
         i = end;
-        end += FindEmphasisChar(data + end, size - end, '"');
+        end += FindEmphasisChar(data + end, size - end, '"', scans);
         if (end == i) return 0;  // no closing delimiter
         i = end;
         while (end < size && data[end] == '"' && end - i < nq) end++;
@@ -644,35 +708,40 @@ bool IsEscaped(const uint8_t* data, size_t loc) {
     return (loc - i) % 2;
 }
 
-namespace {
+size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* scans) {
+    // the remembered searches serve ']', ')' and '"' in the span's own tail
+    int slot = c == ']' ? 0 : c == ')' ? 1 : c == '"' ? 2 : -1;
+    if (!scans || slot < 0 || data + size != scans->end || data < scans->begin) scans = nullptr;
+    const bool track = scans && c == ']';
+    const size_t base = scans ? static_cast<size_t>(data - scans->begin) : 0;
+    if (track) scans->visited.clear();
+    size_t result = 0;
 
-// Offset of the first ']' at or after data[i], or size when there is none.
-size_t NextCloseBracketAt(const uint8_t* data, size_t i, size_t size, NextCloseBracket* cache) {
-    if (!cache || cache->end != data + size) {
-        while (i < size && data[i] != ']') i++;
-        return i;
-    }
-    const uint8_t* from = data + i;
-    if (cache->from && cache->from <= from && from <= cache->found) return static_cast<size_t>(cache->found - data);
-    const void* hit = std::memchr(from, ']', size - i);
-    cache->from = from;
-    cache->found = hit ? static_cast<const uint8_t*>(hit) : data + size;
-    return static_cast<size_t>(cache->found - data);
-}
-
-}  // namespace
-
-size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, NextCloseBracket* next_close) {
-    if (c != ']') next_close = nullptr;
     size_t i = 0;
     while (i < size) {
-        while (i < size && data[i] != c && data[i] != '[' && data[i] != '`') i++;
-        if (i == size) return 0;
+        if (scans) {
+            i = static_cast<size_t>(ScanForward(&scans->emphasis_stop[slot], data + i, data + size,
+                                                [c](const uint8_t* p) { return *p == c || *p == '[' || *p == '`'; }) -
+                                    data);
+        } else {
+            while (i < size && data[i] != c && data[i] != '[' && data[i] != '`') i++;
+        }
+        if (i == size) break;
+        if (track && (base + i == 0 || scans->begin[base + i - 1] != '\\')) {
+            // the outcome from here on does not depend on where the search
+            // started (no backslash run reaches back), so an earlier failure
+            // from here settles it
+            if (TestBit(scans->bracket_fail, base + i)) break;
+            scans->visited.push_back(static_cast<uint32_t>(base + i));
+        }
         if (IsEscaped(data, i)) {
             i++;
             continue;
         }
-        if (data[i] == c) return i;
+        if (data[i] == c) {
+            result = i;
+            break;
+        }
 
         if (data[i] == '`') {
             // skip a code span; if it never closes, settle for a `c` inside it
@@ -681,7 +750,7 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, NextCloseBr
                 i++;
                 span_nb++;
             }
-            if (i >= size) return 0;
+            if (i >= size) break;
             bt = 0;
             while (i < size && bt < span_nb) {
                 if (!tmp_i && data[i] == c) tmp_i = i;
@@ -691,14 +760,17 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, NextCloseBr
                     bt = 0;
                 i++;
             }
-            if (bt < span_nb && i >= size) return tmp_i;
+            if (bt < span_nb && i >= size) {
+                result = tmp_i;
+                break;
+            }
         } else if (data[i] == '[') {
             // skip a link, the same way
             size_t tmp_i = 0;
             uint8_t cc;
             i++;
-            if (next_close) {
-                i = NextCloseBracketAt(data, i, size, next_close);
+            if (scans && c == ']') {
+                i = static_cast<size_t>(ScanForByte(&scans->close_bracket, data + i, data + size, ']') - data);
             } else {
                 while (i < size && data[i] != ']') {
                     if (!tmp_i && data[i] == c) tmp_i = i;
@@ -707,7 +779,10 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, NextCloseBr
             }
             i++;
             while (i < size && IsSpacing(data[i])) i++;
-            if (i >= size) return tmp_i;
+            if (i >= size) {
+                result = tmp_i;
+                break;
+            }
             switch (data[i]) {
                 case '[':
                     cc = ']';
@@ -716,23 +791,35 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, NextCloseBr
                     cc = ')';
                     break;
                 default:
-                    if (tmp_i) return tmp_i;
+                    if (tmp_i) {
+                        result = tmp_i;
+                        goto done;
+                    }
                     continue;
             }
             i++;
-            if (next_close && cc == ']') {
-                i = NextCloseBracketAt(data, i, size, next_close);
+            if (scans && c == ']' && cc == ']') {
+                i = static_cast<size_t>(ScanForByte(&scans->close_bracket, data + i, data + size, ']') - data);
             } else {
                 while (i < size && data[i] != cc) {
                     if (!tmp_i && data[i] == c) tmp_i = i;
                     i++;
                 }
             }
-            if (i >= size) return tmp_i;
+            if (i >= size) {
+                result = tmp_i;
+                break;
+            }
             i++;
         }
     }
-    return 0;
+done:
+    if (track && result == 0 && !scans->visited.empty()) {
+        size_t span = static_cast<size_t>(scans->end - scans->begin);
+        if (scans->bracket_fail.empty()) scans->bracket_fail.assign(span / 64 + 1, 0);
+        for (uint32_t k : scans->visited) scans->bracket_fail[k / 64] |= uint64_t(1) << (k % 64);
+    }
+    return result;
 }
 
 void SetActiveChars(hoedown_document* doc) {
@@ -766,10 +853,11 @@ void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
     const uint8_t* active = doc->active_char;
     size_t i = 0, end = 0, consumed = 0;
 
-    NextCloseBracket next_close;
-    next_close.end = data + size;
-    NextCloseBracket* outer_next_close = doc->next_close;
-    doc->next_close = &next_close;
+    SpanScans scans;
+    scans.begin = data;
+    scans.end = data + size;
+    SpanScans* outer_scans = doc->scans;
+    doc->scans = size < 0xFFFFFFFFu ? &scans : nullptr;
 
     while (i < size) {
         // copy the run of inactive characters
@@ -793,7 +881,7 @@ void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
         }
     }
 
-    doc->next_close = outer_next_close;
+    doc->scans = outer_scans;
 }
 
 }  // namespace quillon

@@ -38,13 +38,30 @@ struct Footnote {
     hoedown_buffer* contents = nullptr;
 };
 
-// Where the next ']' lies in a span: a scan for it from `from` found it at
-// `found` (the span's end when there is none), so later scans starting in
-// [from, found] need not repeat it.  Kept per inline span being parsed.
-struct NextCloseBracket {
-    const uint8_t* end = nullptr;
+// A remembered forward search within an inline span: a scan from `from`
+// stopped at `found` (the span's end when nothing matched), so a scan for
+// the same thing starting anywhere in [from, found] stops there too.
+struct ForwardScan {
     const uint8_t* from = nullptr;
     const uint8_t* found = nullptr;
+};
+
+// Searches remembered for one inline span while it is parsed, so that
+// openers that never close do not each rescan the rest of the span.
+struct SpanScans {
+    const uint8_t* begin = nullptr;
+    const uint8_t* end = nullptr;
+    ForwardScan emphasis_stop[3];        // next c, '[' or '`' for c = ']', ')', '"'
+    ForwardScan close_bracket;           // next ']'
+    ForwardScan close_paren;             // next ')'
+    ForwardScan quote_after_spacing;     // next quote preceded by a blank or line feed
+    ForwardScan tag_end;                 // next '>'
+    ForwardScan comment_end;             // next "-->"
+    ForwardScan autolink_stop;           // next '>', quote, blank or line feed
+    ForwardScan backslash;               // next '\\'
+    ForwardScan quote_run;               // end of a run of '"'
+    std::vector<uint64_t> bracket_fail;  // top-level positions from which ']' is not found
+    std::vector<uint32_t> visited;       // top-level positions of the current ']' search
 };
 
 // Active characters of span-level parsing.
@@ -91,8 +108,8 @@ struct hoedown_document {
     std::unordered_map<unsigned int, quillon::Footnote*> footnote_by_hash;
     std::vector<quillon::Footnote*> footnotes_used;
 
-    // Bracket lookup of the innermost inline span being parsed.
-    quillon::NextCloseBracket* next_close = nullptr;
+    // Remembered searches of the innermost inline span being parsed.
+    quillon::SpanScans* scans = nullptr;
 };
 
 namespace quillon {
@@ -149,8 +166,8 @@ const char* FindBlockTag(const uint8_t* name, size_t size);
 void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size);
 void SetActiveChars(hoedown_document* doc);
 // Offset of the next unescaped `c` outside code spans and links, or 0.
-// Looking for ']', a lookup for the span holding data may be given.
-size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, NextCloseBracket* next_close = nullptr);
+// `scans`, when given, are those of the inline span that data ends with.
+size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* scans = nullptr);
 bool IsEscaped(const uint8_t* data, size_t loc);
 
 // --- autolink.cpp ---
