@@ -83,8 +83,15 @@ void PutSource(hoedown_buffer* buffer, const char* source) {
     if (source) hoedown_buffer_put(buffer, reinterpret_cast<const std::uint8_t*>(source), std::strlen(source));
 }
 
+// The output slot's text: the buffer's own allocation (the engine allocates
+// buffer data with the C allocator) cut to exactly one byte past the content
+// and terminated there. Handing it over instead of copying it saves writing
+// the whole output once more into fresh memory.
 char* TakeBufferText(hoedown_buffer* buffer) {
-    char* text = AllocateRunText(reinterpret_cast<const char*>(buffer->data), buffer->size);
+    std::size_t size = buffer->size;
+    char* text = static_cast<char*>(hoedown_realloc(buffer->data, size + 1));
+    text[size] = 0;
+    buffer->data = nullptr;
     hoedown_buffer_free(buffer);
     return text;
 }

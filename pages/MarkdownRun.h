@@ -33,7 +33,11 @@ std::mutex& MarkdownRunLock();
 int RunRenderer(int argc, const char* const* argv);
 int RunSmartypants(int argc, const char* const* argv);
 
-// A new zero-terminated copy of `size` bytes, zero-filled first; and its release.
+// Output texts: allocations exactly one byte longer than their content, which
+// ends with a zero byte. The runs hand over their output buffer's allocation;
+// AllocateRunText makes a new zero-filled one holding a copy of `size` bytes.
+// Either is released with ReleaseRunText. A failed allocation ends the process
+// with "Allocation failed.\n".
 char* AllocateRunText(const char* data, std::size_t size);
 void ReleaseRunText(char* text);
 
