@@ -4,6 +4,7 @@
 // A path holding a zero unit names no file on either side.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace quillon {
@@ -12,6 +13,11 @@ namespace quillon {
 // other readers or writers. False when it cannot be opened or read (a folder,
 // missing, ...); `content` is then empty.
 bool ReadWholeFile(const std::u16string& path, std::string& content);
+
+// Reserves room for `size` bytes in `buffer` before a bulk write. On POSIX a
+// large reservation asks the kernel for huge pages, whose first touch costs a
+// fraction of that of 4 KB pages; elsewhere it only reserves.
+void ReserveLargeBuffer(std::string& buffer, std::size_t size);
 
 enum class PathState { Exists, Missing, Unknown };
 // Missing exactly when the system reports file not found, path not found,

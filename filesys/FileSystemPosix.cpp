@@ -2,10 +2,12 @@
 // tools.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "FileSystem.h"
@@ -78,6 +80,19 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
+void ReserveLargeBuffer(std::string& buffer, std::size_t size) {
+    buffer.reserve(size);
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    if (size < 2 * kHugePage) return;
+    // Only whole pages inside the reservation; the advice is a hint, so its
+    // failure changes nothing.
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (begin + size) & ~(page - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 bool ReadWholeFile(const std::u16string& path, std::string& content) {
     content.clear();
     std::string native;
@@ -90,6 +105,7 @@ bool ReadWholeFile(const std::u16string& path, std::string& content) {
     // Read the size the file has now in one piece, then whatever it has
     // grown by meanwhile (or all of it, for files that report no size).
     std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    ReserveLargeBuffer(content, expected);
     content.resize(expected);
     long long got = ReadFully(file.Get(), expected ? &content[0] : nullptr, expected);
     if (got < 0) {

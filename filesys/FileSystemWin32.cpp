@@ -53,6 +53,10 @@ bool ReadFully(HANDLE file, char* out, std::size_t size, std::size_t& done) {
 
 }  // namespace
 
+void ReserveLargeBuffer(std::string& buffer, std::size_t size) {
+    buffer.reserve(size);
+}
+
 bool ReadWholeFile(const std::u16string& path, std::string& content) {
     content.clear();
     if (HasZeroUnit(path)) return false;

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "FileSystem.h"
 #include "UnicodeText.h"
 
@@ -33,10 +37,13 @@ bool IsPlainAsciiWord(std::uint64_t word) {
 
 enum class Utf8Scan { NotUtf8, Ascii, Utf8 };
 
-Utf8Scan ScanUtf8(const Byte* b, std::size_t n) {
-    bool onlyAscii = true;
+bool IsContinuationByte(Byte c) {
+    return (c & 0xC0) == 0x80;
+}
+
+// The scan byte by byte from `i`, at the start of a sequence.
+Utf8Scan ScanUtf8From(const Byte* b, std::size_t n, std::size_t i, bool onlyAscii) {
     unsigned pending = 0;
-    std::size_t i = 0;
     while (i < n) {
         if (pending == 0) {
             while (i + 8 <= n && IsPlainAsciiWord(LoadWord(b + i))) i += 8;
@@ -46,7 +53,7 @@ Utf8Scan ScanUtf8(const Byte* b, std::size_t n) {
         if (c == 0) return Utf8Scan::NotUtf8;
         if (pending > 0) {
             onlyAscii = false;
-            if (c < 0x80 || c > 0xBF) return Utf8Scan::NotUtf8;
+            if (!IsContinuationByte(c)) return Utf8Scan::NotUtf8;
             --pending;
         } else if (c >= 0x80) {
             if (c >= 0xC2 && c <= 0xDF) {
@@ -61,6 +68,70 @@ Utf8Scan ScanUtf8(const Byte* b, std::size_t n) {
         }
     }
     return onlyAscii ? Utf8Scan::Ascii : Utf8Scan::Utf8;
+}
+
+#if defined(__SSE2__)
+// The same scan sixteen bytes at a time over the whole blocks at the front:
+// a byte must be a continuation byte exactly when a lead byte one, two or
+// three places before announces one there; zero, C0, C1 and F5..FF never
+// occur. Returns the number of bytes checked (a multiple of 16), or
+// SIZE_MAX when the input is not UTF-8; `sawContinuation` tells whether any
+// continuation byte was among them.
+std::size_t ScanUtf8Blocks(const Byte* b, std::size_t n, bool& sawContinuation) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i signBit = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i topTwoBits = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i c0OrC1Mask = _mm_set1_epi8(static_cast<char>(0xFE));
+    // Unsigned "at least X" as a signed compare of the bytes with their top bit flipped.
+    const __m128i leadOf1 = _mm_set1_epi8(0xC0 - 0x80 - 1);
+    const __m128i leadOf2 = _mm_set1_epi8(0xE0 - 0x80 - 1);
+    const __m128i leadOf3 = _mm_set1_epi8(0xF0 - 0x80 - 1);
+    const __m128i beyondF4 = _mm_set1_epi8(0xF5 - 0x80 - 1);
+    __m128i previous1 = zero;
+    __m128i previous2 = zero;
+    __m128i previous3 = zero;
+    __m128i continuations = zero;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        __m128i flipped = _mm_xor_si128(v, signBit);
+        __m128i isContinuation = _mm_cmpeq_epi8(_mm_and_si128(v, topTwoBits), signBit);
+        __m128i leads1 = _mm_cmpgt_epi8(flipped, leadOf1);
+        __m128i leads2 = _mm_cmpgt_epi8(flipped, leadOf2);
+        __m128i leads3 = _mm_cmpgt_epi8(flipped, leadOf3);
+        __m128i required = _mm_or_si128(_mm_or_si128(_mm_slli_si128(leads1, 1), _mm_srli_si128(previous1, 15)),
+                                        _mm_or_si128(_mm_slli_si128(leads2, 2), _mm_srli_si128(previous2, 14)));
+        required = _mm_or_si128(required, _mm_or_si128(_mm_slli_si128(leads3, 3), _mm_srli_si128(previous3, 13)));
+        __m128i invalid = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpgt_epi8(flipped, beyondF4));
+        invalid = _mm_or_si128(invalid, _mm_cmpeq_epi8(_mm_and_si128(v, c0OrC1Mask), topTwoBits));
+        invalid = _mm_or_si128(invalid, _mm_xor_si128(required, isContinuation));
+        if (_mm_movemask_epi8(invalid) != 0) return SIZE_MAX;
+        continuations = _mm_or_si128(continuations, isContinuation);
+        previous1 = leads1;
+        previous2 = leads2;
+        previous3 = leads3;
+    }
+    sawContinuation = _mm_movemask_epi8(continuations) != 0;
+    return i;
+}
+#endif
+
+Utf8Scan ScanUtf8(const Byte* b, std::size_t n) {
+    std::size_t restart = 0;
+    bool sawContinuation = false;
+#if defined(__SSE2__)
+    std::size_t checked = ScanUtf8Blocks(b, n, sawContinuation);
+    if (checked == SIZE_MAX) return Utf8Scan::NotUtf8;
+    if (checked == n) return sawContinuation ? Utf8Scan::Utf8 : Utf8Scan::Ascii;
+    // Go on byte by byte from the start of the sequence that holds the last
+    // checked byte, so that its continuation bytes after the blocks are
+    // checked too; a sequence cut by the end of the data is accepted.
+    if (checked > 0) {
+        restart = checked - 1;
+        while (restart > 0 && restart + 3 >= checked && IsContinuationByte(b[restart])) --restart;
+    }
+#endif
+    return ScanUtf8From(b, n, restart, !sawContinuation);
 }
 
 bool IsLineBreakByte(Byte c) {
@@ -160,7 +231,9 @@ std::string DecodeUtf16File(const Byte* b, std::size_t count) {
         }
     }
 
-    std::string text(length, '\0');
+    std::string text;
+    ReserveLargeBuffer(text, length);
+    text.resize(length);
     char* out = length ? &text[0] : nullptr;
     for (std::size_t i = 0; i < end;) {
         if (i + 4 <= end && Reader::AreFourAscii(b, i)) {

@@ -1,6 +1,8 @@
 #include "Settings.h"
 
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "FileSystem.h"
 
@@ -11,25 +13,7 @@ bool IsSettingsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// Replaces every "\=" pair, searched from the left without overlap, by
-// `replacement` (one or two bytes).
-std::string ReplaceEscapedEquals(const std::string& text, const char* replacement) {
-    std::string result;
-    result.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '=') {
-            result += replacement;
-            ++i;
-        } else {
-            result += text[i];
-        }
-    }
-    return result;
-}
-
-}  // namespace
-
-std::string TrimSettingsText(const std::string& text) {
+std::string_view TrimView(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && IsSettingsSpace(text[begin])) ++begin;
@@ -37,8 +21,38 @@ std::string TrimSettingsText(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
+// The first "=" that is not the second byte of a "\=" pair (pairs found from
+// the left without overlap), or npos.
+std::size_t FindUnescapedEquals(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '=') {
+            ++i;
+        } else if (text[i] == '=') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Every "\=" pair, found from the left without overlap, becomes "=".
+std::string UnescapeEquals(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '=') ++i;
+        result += text[i];
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string TrimSettingsText(const std::string& text) {
+    return std::string(TrimView(text));
+}
+
 std::string NormaliseName(const std::string& name) {
-    std::string result = TrimSettingsText(name);
+    std::string result(TrimView(name));
     for (char& c : result) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
@@ -46,25 +60,43 @@ std::string NormaliseName(const std::string& name) {
 }
 
 template <typename Value>
+std::size_t NamedEntries<Value>::SlotOf(const std::string& key) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = std::hash<std::string>()(key) & mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == kEmptySlot || entries_[slots_[slot]].first == key) return slot;
+    }
+}
+
+template <typename Value>
+void NamedEntries<Value>::GrowIndex() {
+    slots_.assign(slots_.empty() ? 16 : 2 * slots_.size(), kEmptySlot);
+    for (std::size_t position = 0; position < entries_.size(); ++position) {
+        slots_[SlotOf(entries_[position].first)] = position;
+    }
+}
+
+template <typename Value>
 Value& NamedEntries<Value>::FindOrAdd(const std::string& name) {
     std::string key = NormaliseName(name);
-    auto found = index_.find(key);
-    if (found != index_.end()) return entries_[found->second].second;
-    entries_.emplace_back(key, Value());
-    index_.emplace(std::move(key), entries_.size() - 1);
+    if (4 * (entries_.size() + 1) > 3 * slots_.size()) GrowIndex();
+    std::size_t slot = SlotOf(key);
+    if (slots_[slot] != kEmptySlot) return entries_[slots_[slot]].second;
+    entries_.emplace_back(std::move(key), Value());
+    slots_[slot] = entries_.size() - 1;
     return entries_.back().second;
 }
 
 template <typename Value>
 const Value* NamedEntries<Value>::Find(const std::string& name) const {
-    auto found = index_.find(NormaliseName(name));
-    return found == index_.end() ? nullptr : &entries_[found->second].second;
+    if (slots_.empty()) return nullptr;
+    std::size_t slot = SlotOf(NormaliseName(name));
+    return slots_[slot] == kEmptySlot ? nullptr : &entries_[slots_[slot]].second;
 }
 
 template <typename Value>
 void NamedEntries<Value>::Clear() {
     entries_.clear();
-    index_.clear();
+    slots_.clear();
 }
 
 template class NamedEntries<std::string>;
@@ -107,8 +139,9 @@ void SettingsFile::Parse(const std::string& content) {
     }
     if (size == 0) return;
 
-    std::string currentSection;
-    bool inSection = false;
+    // The section that key lines go to; null before the first header. Only a
+    // header appends a section, so the pointer stays valid until the next one.
+    SettingsSection* current = nullptr;
     std::string line;
     const char* end = data + size;
     for (const char* start = data;;) {
@@ -121,11 +154,9 @@ void SettingsFile::Parse(const std::string& content) {
 
         SettingsLine parsed = ParseSettingsLine(line);
         if (parsed.kind == SettingsLineKind::Section) {
-            currentSection = parsed.first;
-            inSection = true;
-            FindOrAddSection(currentSection);
-        } else if (parsed.kind == SettingsLineKind::KeyValue && inSection) {
-            FindOrAddSection(currentSection).FindOrAddValue(parsed.first) = std::move(parsed.second);
+            current = &FindOrAddSection(parsed.first);
+        } else if (parsed.kind == SettingsLineKind::KeyValue && current) {
+            current->FindOrAddValue(parsed.first) = std::move(parsed.second);
         }
 
         if (!feed) break;  // the last line, possibly empty, has been handled
@@ -135,30 +166,29 @@ void SettingsFile::Parse(const std::string& content) {
 
 SettingsLine ParseSettingsLine(const std::string& rawLine) {
     SettingsLine result;
-    std::string line = TrimSettingsText(rawLine);
+    std::string_view line = TrimView(rawLine);
     if (line.empty()) return result;  // Empty
     if (line[0] == ';') {
         result.kind = SettingsLineKind::Comment;
         return result;
     }
     if (line[0] == '[') {
-        std::size_t semicolon = line.find(';');
-        if (semicolon != std::string::npos) line.erase(semicolon);
+        line = line.substr(0, line.find(';'));
         std::size_t close = line.rfind(']');
-        if (close != std::string::npos) {
+        if (close != std::string_view::npos) {
             result.kind = SettingsLineKind::Section;
-            result.first = TrimSettingsText(line.substr(1, close - 1));
+            result.first = std::string(TrimView(line.substr(1, close - 1)));
             return result;
         }
     }
-    std::size_t equals = ReplaceEscapedEquals(line, "  ").find('=');
-    if (equals == std::string::npos) {
+    std::size_t equals = FindUnescapedEquals(line);
+    if (equals == std::string_view::npos) {
         result.kind = SettingsLineKind::Unrecognised;
         return result;
     }
     result.kind = SettingsLineKind::KeyValue;
-    result.first = ReplaceEscapedEquals(TrimSettingsText(line.substr(0, equals)), "=");
-    result.second = TrimSettingsText(line.substr(equals + 1));
+    result.first = UnescapeEquals(TrimView(line.substr(0, equals)));
+    result.second = std::string(TrimView(line.substr(equals + 1)));
     return result;
 }
 

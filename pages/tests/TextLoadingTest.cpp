@@ -4,7 +4,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,77 @@ TEST(DetectTextEncoding, NeverReadsPastTheLength) {
         std::vector<char> zeros(n, '\0');
         DetectTextEncoding(zeros.data(), n);
     }
+}
+
+// The UTF-8 scan as a plain byte-by-byte walk: true when the bytes pass it.
+bool PassesUtf8Scan(const std::string& bytes) {
+    unsigned pending = 0;
+    for (unsigned char c : bytes) {
+        if (c == 0) return false;
+        if (pending > 0) {
+            if (c < 0x80 || c > 0xBF) return false;
+            --pending;
+        } else if (c >= 0x80) {
+            if (c >= 0xC2 && c <= 0xDF) {
+                pending = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                pending = 2;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                pending = 3;
+            } else {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(DetectTextEncoding, Utf8ScanAgreesWithAByteWalkAtEveryLengthAndOffset) {
+    // Mostly well-formed text with sequences at every alignment, and a rare
+    // stray byte; the lengths cross several 16-byte blocks.
+    const std::vector<std::string> pieces = {
+        "a",
+        "bc",
+        "defghij",
+        Bytes({0xC3, 0xA9}),
+        Bytes({0xE2, 0x82, 0xAC}),
+        Bytes({0xF0, 0x9F, 0x98, 0x80}),
+        Bytes({0xF4, 0x8F, 0xBF, 0xBF}),
+        Bytes({0xE0, 0x80, 0x80}),
+        Bytes({0xED, 0xA0, 0x80}),
+    };
+    const std::string strays = Bytes({0x00, 0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xE0, 0xF0, 0xF4, 0xF5, 0xFF});
+    std::mt19937 random(11);
+    int utf8 = 0;
+    int notUtf8 = 0;
+    for (int round = 0; round < 40000; ++round) {
+        std::string text;
+        std::size_t target = random() % 70;
+        while (text.size() < target) {
+            if (random() % 40 == 0) {
+                text += strays[random() % strays.size()];
+            } else {
+                text += pieces[random() % pieces.size()];
+            }
+        }
+        if (random() % 4 == 0) text.resize(random() % (text.size() + 1));                    // cut inside a sequence
+        if (text.size() >= 2 && static_cast<unsigned char>(text[0]) >= 0xEF) text[0] = 'x';  // no mark
+        bool passes = PassesUtf8Scan(text);
+        // In text that passes, every continuation byte was taken as one.
+        bool anyContinuation = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0xC0) == 0x80; });
+        E expected = anyContinuation ? E::Utf8 : E::Ascii;
+        E detected = DetectTextEncoding(text.data(), text.size());
+        if (passes) {
+            ++utf8;
+            ASSERT_EQ(detected, expected) << testing::PrintToString(text);
+        } else {
+            ++notUtf8;
+            ASSERT_NE(detected, E::Ascii) << testing::PrintToString(text);
+            ASSERT_NE(detected, E::Utf8) << testing::PrintToString(text);
+        }
+    }
+    EXPECT_GT(utf8, 1000);
+    EXPECT_GT(notUtf8, 1000);
 }
 
 class TextFolder : public ::testing::Test {
