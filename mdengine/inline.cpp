@@ -857,7 +857,7 @@ void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
     scans.begin = data;
     scans.end = data + size;
     SpanScans* outer_scans = doc->scans;
-    doc->scans = size < 0xFFFFFFFFu ? &scans : nullptr;
+    doc->scans = doc->remember_scans && size < 0xFFFFFFFFu ? &scans : nullptr;
 
     while (i < size) {
         // copy the run of inactive characters
