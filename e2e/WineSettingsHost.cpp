@@ -164,6 +164,18 @@ int wmain(int argc, wchar_t** argv) {
     Check(ReadBytes(own + L"\\quillon.ini") == ownContent && sameTime, "existing settings file left untouched");
     CheckDetectString(getDetect, "EXT=\"\"|EXT=\"md\"|EXT=\"\"", "from the existing settings file");
 
+    // The file is read while another program holds it open for writing
+    // (sharing reading and writing): the plug-in's open must not deny writers.
+    HANDLE writer = CreateFileW((own + L"\\quillon.ini").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Check(writer != INVALID_HANDLE_VALUE, "settings file opened for writing by another handle");
+    record = MakeRecord(Narrow(fresh + L"\\host.ini"));
+    setDefaults(record.data());  // something else first, so the next load must really read
+    record = MakeRecord(Narrow(own + L"\\host.ini"));
+    setDefaults(record.data());
+    CheckDetectString(getDetect, "EXT=\"\"|EXT=\"md\"|EXT=\"\"", "while another handle writes the file");
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+
     // Small and absent buffers.
     Check(DetectString(getDetect, 1).empty(), "one-byte buffer receives the empty string");
     std::vector<char> untouched(8, '#');

@@ -82,21 +82,33 @@ std::u16string JoinPath(const std::u16string& folder, const std::u16string& name
     return folder + u'\\' + name;
 }
 
-std::u16string DefaultSettingsFolder() {
+namespace {
+
+// The host's default settings path, decoded: the field's bytes up to its
+// first zero byte, never more than its 260 bytes.
+std::u16string HostSettingsFilePath() {
     const auto& record = TheSettingsStore().hostDefaults;
     const char* field = reinterpret_cast<const char*>(record.data() + kHostDefaultsPathOffset);
     const void* zero = std::memchr(field, 0, kHostDefaultsPathSize);
     std::size_t length =
         zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - field) : kHostDefaultsPathSize;
     if (length == 0) return std::u16string();
-    return FolderOfPath(DecodeFileSystemText(std::string(field, length)));
+    return DecodeFileSystemText(std::string(field, length));
+}
+
+}  // namespace
+
+std::u16string DefaultSettingsFolder() {
+    return FolderOfPath(HostSettingsFilePath());
 }
 
 std::u16string SettingsPath() {
-    // No default settings path (no record yet, or an empty one): no settings
-    // file, rather than a bare name in whatever the current folder is.
-    if (TheSettingsStore().hostDefaults[kHostDefaultsPathOffset] == 0) return std::u16string();
-    return JoinPath(DefaultSettingsFolder(), kSettingsFileName);
+    // No default settings path (no record yet, an empty one, or one that
+    // cannot be decoded): no settings file, rather than a bare name in
+    // whatever the current folder is.
+    std::u16string hostFile = HostSettingsFilePath();
+    if (hostFile.empty()) return std::u16string();
+    return JoinPath(FolderOfPath(hostFile), kSettingsFileName);
 }
 
 void ApplyHostDefaults(const void* record) {
