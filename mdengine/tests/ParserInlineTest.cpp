@@ -1,0 +1,129 @@
+// The parser's span level: openers that never close render as text, and
+// the searches a span remembers give the same results as plain scans.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "internal.h"
+
+namespace {
+
+const unsigned kAllExtensions = 0x7FFFu & ~0x400u;
+
+std::string Render(const std::string& markdown, unsigned extensions, bool remember_scans = true) {
+    hoedown_renderer* renderer = hoedown_html_renderer_new(static_cast<hoedown_html_flags>(0), 0);
+    hoedown_document* doc = hoedown_document_new(renderer, static_cast<hoedown_extensions>(extensions), 16);
+    doc->remember_scans = remember_scans;
+    hoedown_buffer* ob = hoedown_buffer_new(64);
+    hoedown_document_render(doc, ob, reinterpret_cast<const uint8_t*>(markdown.data()), markdown.size());
+    std::string html(reinterpret_cast<const char*>(ob->data), ob->size);
+    hoedown_buffer_free(ob);
+    hoedown_document_free(doc);
+    hoedown_html_renderer_free(renderer);
+    return html;
+}
+
+std::string Repeat(const std::string& unit, int times) {
+    std::string out;
+    for (int i = 0; i < times; i++) out += unit;
+    return out;
+}
+
+struct UnclosedCase {
+    const char* name;
+    std::string unit;
+    std::string escaped;  // the unit as the HTML text shows it
+};
+
+class UnclosedOpeners : public ::testing::TestWithParam<UnclosedCase> {};
+
+// A long run of one opener that never closes is text, every copy of it.
+TEST_P(UnclosedOpeners, RenderAsText) {
+    const UnclosedCase& c = GetParam();
+    EXPECT_EQ(Render(Repeat(c.unit, 500) + " x\n", kAllExtensions), "<p>" + Repeat(c.escaped, 500) + " x</p>\n");
+}
+
+const UnclosedCase kUnclosedCases[] = {
+    {"open_brackets", "[", "["},
+    {"link_destinations", "[a](", "[a]("},
+    {"image_destinations", "![a](", "![a]("},
+    {"reference_links", "[a][", "[a]["},
+    {"titles", "[a](b 'c", "[a](b &#39;c"},
+    {"tags", "<a ", "&lt;a "},
+    {"autolinks", "<http://", "&lt;http://"},
+    {"comments", "<!--", "&lt;!--"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Parser, UnclosedOpeners, ::testing::ValuesIn(kUnclosedCases),
+                         [](const ::testing::TestParamInfo<UnclosedCase>& info) { return info.param.name; });
+
+// Rendering with and without the remembered searches agrees on documents
+// dense in brackets, parentheses, quotes, angle brackets and backslashes.
+TEST(ParserInline, RememberedSearchesAgreeWithPlainScans) {
+    std::mt19937 random(11);
+    const char* pieces[] = {"[",       "]",   "(",   ")",   "<",   ">",  "\"", "'",    " ",
+                            "\\",      "`",   "a",   "!",   "^",   "-",  "--", "<!--", "-->",
+                            "http://", "[a]", "[b]", "(u)", "<b>", "\n", "*",  "_",    "x@y.z"};
+    const size_t piece_count = sizeof(pieces) / sizeof(pieces[0]);
+    std::string definitions = "\n\n[a]: /a\n[b]: /b 'B'\n";
+    for (int round = 0; round < 2000; round++) {
+        std::string input;
+        size_t length = 1 + random() % 60;
+        for (size_t i = 0; i < length; i++) input += pieces[random() % piece_count];
+        input += definitions;
+        for (unsigned ext : {0u, kAllExtensions}) {
+            ASSERT_EQ(Render(input, ext, true), Render(input, ext, false)) << "input: " << input;
+        }
+    }
+}
+
+// The emphasis-closer search with a span's remembered searches, called at
+// increasing offsets as the parser does, against the plain search.
+TEST(ParserInline, FindEmphasisCharWithScansMatchesPlainSearch) {
+    std::mt19937 random(5);
+    const std::string alphabet = "[]()`\\\"a *_\n";
+    for (int round = 0; round < 3000; round++) {
+        std::string text;
+        size_t length = 1 + random() % 48;
+        for (size_t i = 0; i < length; i++) text += alphabet[random() % alphabet.size()];
+        const auto* data = reinterpret_cast<const uint8_t*>(text.data());
+        for (uint8_t c : {uint8_t(']'), uint8_t(')'), uint8_t('"'), uint8_t('*')}) {
+            quillon::SpanScans scans;
+            scans.begin = data;
+            scans.end = data + text.size();
+            for (size_t at = 0; at < text.size(); at++) {
+                ASSERT_EQ(quillon::FindEmphasisChar(data + at, text.size() - at, c, &scans),
+                          quillon::FindEmphasisChar(data + at, text.size() - at, c))
+                    << "text: " << text << " from " << at << " for " << c;
+            }
+        }
+    }
+}
+
+struct EmphasisCharCase {
+    std::string text;
+    char c;
+    size_t expected;
+};
+
+TEST(ParserInline, FindEmphasisCharSkipsCodeSpansAndLinks) {
+    const EmphasisCharCase cases[] = {
+        {"ab*c", '*', 2},
+        {"a\\*b*", '*', 4},           // an escaped closer does not count
+        {"`*` *", '*', 4},            // nor one in a code span
+        {"[*](u) *", '*', 7},         // nor one in a link
+        {"[a] *", '*', 4},            // a bracket pair alone is skipped
+        {"`* never closed", '*', 1},  // an unclosed code span yields its first closer
+        {"*", '*', 0},                // found at the start reads as not found
+        {"none", '*', 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quillon::FindEmphasisChar(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(),
+                                            static_cast<uint8_t>(c.c)),
+                  c.expected)
+            << c.text;
+    }
+}
+
+}  // namespace
