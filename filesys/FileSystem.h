@@ -34,8 +34,8 @@ void* PluginModule();
 
 // The folder of the plug-in's own module, ending with a separator. On Win32
 // it is the module's file name (read into 260 units) cut after its last
-// backslash. On POSIX it is the folder set by SetPluginFolder (tools and
-// tests), or "".
+// backslash, unless SetPluginFolder gave a folder. On POSIX it is the folder
+// set by SetPluginFolder (tools and tests), or "".
 std::u16string PluginFolder();
 void SetPluginFolder(const std::u16string& folder);
 
