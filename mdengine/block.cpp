@@ -57,9 +57,9 @@ int SetextLevel(const uint8_t* data, size_t size) {
 }
 
 int NextLineSetextLevel(const uint8_t* data, size_t size) {
-    size_t i = 0;
-    while (i < size && data[i] != '\n') i++;
-    if (++i >= size) return 0;
+    if (size == 0) return 0;
+    size_t i = LineEndAfter(data, 0, size);
+    if (i >= size) return 0;
     return SetextLevel(data + i, size - i);
 }
 

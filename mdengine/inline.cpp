@@ -862,11 +862,13 @@ void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
     while (i < size) {
         // copy the run of inactive characters
         while (end < size && active[data[end]] == 0) end++;
-        if (doc->md.normal_text) {
-            hoedown_buffer work = {data + i, end - i, 0, 0};
-            doc->md.normal_text(ob, &work, &doc->data);
-        } else {
-            hoedown_buffer_put(ob, data + i, end - i);
+        if (end > i) {
+            if (doc->md.normal_text) {
+                hoedown_buffer work = {data + i, end - i, 0, 0};
+                doc->md.normal_text(ob, &work, &doc->data);
+            } else {
+                hoedown_buffer_put(ob, data + i, end - i);
+            }
         }
         if (end >= size) break;
         i = end;
