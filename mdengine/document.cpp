@@ -1,6 +1,7 @@
 // The document object and the first pass over the input: line endings,
 // tab expansion, and the extraction of link references and footnote
 // definitions before block parsing starts.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -292,12 +293,23 @@ size_t PutLineEnds(hoedown_buffer* text, const uint8_t* data, size_t i, size_t s
 }  // namespace
 }  // namespace quillon
 
-using namespace quillon;
+namespace quillon {
+namespace {
 
-extern "C" {
+// The parser's containers allocate through the standard library; like the
+// engine's own allocations, a failure ends the process instead of leaving
+// through the C interface as an exception.
+template <class Body>
+auto RunGuarded(Body body) noexcept -> decltype(body()) {
+    try {
+        return body();
+    } catch (...) {
+        std::fputs("Allocation failed.\n", stderr);
+        std::abort();
+    }
+}
 
-hoedown_document* hoedown_document_new(const hoedown_renderer* renderer, hoedown_extensions extensions,
-                                       size_t max_nesting) {
+hoedown_document* NewDocument(const hoedown_renderer* renderer, hoedown_extensions extensions, size_t max_nesting) {
     if (!renderer) return nullptr;
     auto* doc = new hoedown_document;
     std::memcpy(&doc->md, renderer, sizeof(hoedown_renderer));
@@ -309,7 +321,7 @@ hoedown_document* hoedown_document_new(const hoedown_renderer* renderer, hoedown
     return doc;
 }
 
-void hoedown_document_render(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
+void RenderDocument(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
     static const uint8_t kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
     if (!doc || !ob) return;
     if (!data) size = 0;
@@ -369,7 +381,7 @@ void hoedown_document_render(hoedown_document* doc, hoedown_buffer* ob, const ui
     ClearDefinitions(doc);
 }
 
-void hoedown_document_render_inline(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
+void RenderDocumentInline(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
     if (!doc || !ob) return;
     if (!data) size = 0;
     hoedown_buffer* text = hoedown_buffer_new(64);
@@ -391,12 +403,34 @@ void hoedown_document_render_inline(hoedown_document* doc, hoedown_buffer* ob, c
     hoedown_buffer_free(text);
 }
 
-void hoedown_document_free(hoedown_document* doc) {
+void FreeDocument(hoedown_document* doc) {
     if (!doc) return;
     ClearDefinitions(doc);
     for (auto& pool : doc->work)
         for (hoedown_buffer* buf : pool.buffers) hoedown_buffer_free(buf);
     delete doc;
+}
+
+}  // namespace
+}  // namespace quillon
+
+extern "C" {
+
+hoedown_document* hoedown_document_new(const hoedown_renderer* renderer, hoedown_extensions extensions,
+                                       size_t max_nesting) {
+    return quillon::RunGuarded([&] { return quillon::NewDocument(renderer, extensions, max_nesting); });
+}
+
+void hoedown_document_render(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
+    quillon::RunGuarded([&] { quillon::RenderDocument(doc, ob, data, size); });
+}
+
+void hoedown_document_render_inline(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
+    quillon::RunGuarded([&] { quillon::RenderDocumentInline(doc, ob, data, size); });
+}
+
+void hoedown_document_free(hoedown_document* doc) {
+    quillon::RunGuarded([&] { quillon::FreeDocument(doc); });
 }
 
 }  // extern "C"
