@@ -311,7 +311,11 @@ constexpr std::array<Handler, 256> kHandlers = BuildHandlerTable();
 
 void ApplySmartypants(hoedown_buffer* ob, const uint8_t* text, size_t size) {
     QuoteState quotes;
-    hoedown_buffer_grow(ob, ob->size + size);
+    // Entities make the output a little longer than the input.  Reserving an
+    // eighth more up front spares a large output the many small reallocations
+    // of a buffer that grows in small units; pages never written cost nothing.
+    size_t reserve = size + size / 8 + 64;
+    if (reserve > size) hoedown_buffer_grow(ob, ob->size + reserve);
     size_t i = 0;
     while (i < size) {
         size_t run = i;
