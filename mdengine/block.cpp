@@ -459,21 +459,54 @@ size_t HtmlBlockEnd(const char* tag, const uint8_t* data, size_t size, bool star
     return 0;
 }
 
-size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, bool render) {
+// Searches remembered while one ParseBlock call looks for HTML blocks, so
+// that openers without an end do not each rescan the rest of its text.  All
+// of them only move forward, and the text after the current block does not
+// change while the call lasts.
+struct HtmlBlockScans {
+    ForwardScan name_end;                                                           // next '>' or ' '
+    ForwardScan comment_end;                                                        // next '>' after "--"
+    ForwardScan tag_end;                                                            // next '>'
+    const uint8_t* unclosed_from[sizeof(kBlockTags) / sizeof(kBlockTags[0])] = {};  // no end from here on
+};
+
+template <class Match>
+const uint8_t* ScanForward(ForwardScan* scan, const uint8_t* from, const uint8_t* end, Match match) {
+    if (scan->from && scan->from <= from && from <= scan->found) return scan->found;
+    const uint8_t* p = from;
+    while (p < end && !match(p)) p++;
+    scan->from = from;
+    scan->found = p;
+    return p;
+}
+
+size_t BlockTagIndex(const char* tag) {
+    size_t k = 0;
+    while (kBlockTags[k] != tag) k++;
+    return k;
+}
+
+size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, bool render,
+                      HtmlBlockScans* scans) {
     hoedown_buffer work = {data, 0, 0, 0};
     size_t i, j = 0;
     const char* curtag = nullptr;
+    const uint8_t* end = data + size;
 
+    HtmlBlockScans fresh;
+    if (!doc->remember_scans) scans = &fresh;
     if (size < 2 || data[0] != '<') return 0;
-    i = 1;
-    while (i < size && data[i] != '>' && data[i] != ' ') i++;
+    i = static_cast<size_t>(
+        ScanForward(&scans->name_end, data + 1, end, [](const uint8_t* p) { return *p == '>' || *p == ' '; }) - data);
     if (i < size) curtag = FindBlockTag(data + 1, i - 1);
 
     if (!curtag) {
         // a comment, standing alone up to the end of its last line
         if (size > 5 && data[1] == '!' && data[2] == '-' && data[3] == '-') {
-            i = 5;
-            while (i < size && !(data[i - 2] == '-' && data[i - 1] == '-' && data[i] == '>')) i++;
+            i = static_cast<size_t>(
+                ScanForward(&scans->comment_end, data + 5, end,
+                            [](const uint8_t* p) { return p[0] == '>' && p[-1] == '-' && p[-2] == '-'; }) -
+                data);
             i++;
             if (i < size) j = EmptyLineLength(data + i, size - i);
             if (j) {
@@ -484,8 +517,8 @@ size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
         }
         // <hr>, the one block tag without a closing tag
         if (size > 4 && (data[1] == 'h' || data[1] == 'H') && (data[2] == 'r' || data[2] == 'R')) {
-            i = 3;
-            while (i < size && data[i] != '>') i++;
+            i = static_cast<size_t>(
+                ScanForward(&scans->tag_end, data + 3, end, [](const uint8_t* p) { return *p == '>'; }) - data);
             if (i + 1 < size) {
                 i++;
                 j = EmptyLineLength(data + i, size - i);
@@ -499,10 +532,16 @@ size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
         return 0;
     }
 
+    // Where a search anywhere (the second one) found no end, a later start
+    // with the same tag finds none either, in both searches.
+    const uint8_t*& unclosed_from = scans->unclosed_from[BlockTagIndex(curtag)];
+    if (unclosed_from && data >= unclosed_from) return 0;
     size_t tag_end = HtmlBlockEnd(curtag, data, size, true);
     // a second, indented search, except for ins and del
-    if (!tag_end && std::strcmp(curtag, "ins") != 0 && std::strcmp(curtag, "del") != 0)
+    if (!tag_end && std::strcmp(curtag, "ins") != 0 && std::strcmp(curtag, "del") != 0) {
         tag_end = HtmlBlockEnd(curtag, data, size, false);
+        if (!tag_end) unclosed_from = data;
+    }
     if (!tag_end) return 0;
 
     work.size = tag_end;
@@ -639,6 +678,7 @@ size_t SkipLine(const uint8_t* data, size_t beg, size_t size) {
 void ParseBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
     if (CurrentNesting(doc) > doc->max_nesting) return;
     size_t beg = 0, i;
+    HtmlBlockScans html_scans;
     while (beg < size) {
         uint8_t* txt = data + beg;
         size_t end = size - beg;
@@ -646,7 +686,7 @@ void ParseBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
 
         if (IsAtxHeader(doc, txt, end))
             used = ParseAtxHeader(ob, doc, txt, end);
-        else if (txt[0] == '<' && doc->md.blockhtml && (i = ParseHtmlBlock(ob, doc, txt, end, true)) != 0)
+        else if (txt[0] == '<' && doc->md.blockhtml && (i = ParseHtmlBlock(ob, doc, txt, end, true, &html_scans)) != 0)
             used = i;
         else if ((i = EmptyLineLength(txt, end)) != 0)
             used = i;

@@ -110,7 +110,7 @@ struct hoedown_document {
 
     // Remembered searches of the innermost inline span being parsed.
     quillon::SpanScans* scans = nullptr;
-    bool remember_scans = true;  // off only to check the searches against plain scans
+    bool remember_scans = true;  // off only to check remembered searches against plain scans
 };
 
 namespace quillon {

@@ -59,12 +59,14 @@ INSTANTIATE_TEST_SUITE_P(Parser, UnclosedOpeners, ::testing::ValuesIn(kUnclosedC
                          [](const ::testing::TestParamInfo<UnclosedCase>& info) { return info.param.name; });
 
 // Rendering with and without the remembered searches agrees on documents
-// dense in brackets, parentheses, quotes, angle brackets and backslashes.
+// dense in brackets, parentheses, quotes, angle brackets, backslashes and
+// HTML blocks.
 TEST(ParserInline, RememberedSearchesAgreeWithPlainScans) {
     std::mt19937 random(11);
-    const char* pieces[] = {"[",       "]",   "(",   ")",   "<",   ">",  "\"", "'",    " ",
-                            "\\",      "`",   "a",   "!",   "^",   "-",  "--", "<!--", "-->",
-                            "http://", "[a]", "[b]", "(u)", "<b>", "\n", "*",  "_",    "x@y.z"};
+    const char* pieces[] = {"[",       "]",        "(",    ")",   "<",       ">",      "\"",    "'",    " ",
+                            "\\",      "`",        "a",    "!",   "^",       "-",      "--",    "<!--", "-->",
+                            "http://", "[a]",      "[b]",  "(u)", "<b>",     "\n",     "*",     "_",    "x@y.z",
+                            "\n<div>", "</div>\n", "\n\n", "<hr", "\n<del>", "</del>", "\n<!--"};
     const size_t piece_count = sizeof(pieces) / sizeof(pieces[0]);
     std::string definitions = "\n\n[a]: /a\n[b]: /b 'B'\n";
     for (int round = 0; round < 2000; round++) {
@@ -75,6 +77,22 @@ TEST(ParserInline, RememberedSearchesAgreeWithPlainScans) {
         for (unsigned ext : {0u, kAllExtensions}) {
             ASSERT_EQ(Render(input, ext, true), Render(input, ext, false)) << "input: " << input;
         }
+    }
+}
+
+// The same for HTML blocks, on documents made of lines that open and close
+// block tags, comments and rules.
+TEST(ParserInline, RememberedHtmlBlockSearchesAgreeWithPlainScans) {
+    std::mt19937 random(3);
+    const char* lines[] = {"<div>",   "</div>", "<del>",  "</del>",       "<p class=x>", "</p>", "text",
+                           "",        "",       "<!--",   "-->",          "<hr>",        "<hr",  "  </div>",
+                           "</DIV> ", "<ins>",  "</ins>", "<ins>x</ins>", "<div>x</div>"};
+    const size_t line_count = sizeof(lines) / sizeof(lines[0]);
+    for (int round = 0; round < 3000; round++) {
+        std::string input;
+        size_t length = 1 + random() % 30;
+        for (size_t i = 0; i < length; i++) input += std::string(lines[random() % line_count]) + "\n";
+        ASSERT_EQ(Render(input, 0, true), Render(input, 0, false)) << "input: " << input;
     }
 }
 
