@@ -79,7 +79,7 @@ size_t ParseEmphasis1(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
     size_t i = 0;
     if (size > 1 && data[0] == c && data[1] == c) i = 1;  // coming from a triple opener
     while (i < size) {
-        size_t len = FindEmphasisChar(data + i, size - i, c);
+        size_t len = FindEmphasisChar(data + i, size - i, c, doc->scans);
         if (!len) return 0;
         i += len;
         if (i >= size) return 0;
@@ -99,7 +99,7 @@ size_t ParseEmphasis1(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
 size_t ParseEmphasis2(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
     size_t i = 0;
     while (i < size) {
-        size_t len = FindEmphasisChar(data + i, size - i, c);
+        size_t len = FindEmphasisChar(data + i, size - i, c, doc->scans);
         if (!len) return 0;
         i += len;
         if (i + 1 < size && data[i] == c && data[i + 1] == c && i && !IsSpacing(data[i - 1])) {
@@ -125,7 +125,7 @@ size_t ParseEmphasis2(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
 size_t ParseEmphasis3(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
     size_t i = 0;
     while (i < size) {
-        size_t len = FindEmphasisChar(data + i, size - i, c);
+        size_t len = FindEmphasisChar(data + i, size - i, c, doc->scans);
         if (!len) return 0;
         i += len;
         if (data[i] != c || IsSpacing(data[i - 1])) continue;
@@ -708,9 +708,49 @@ bool IsEscaped(const uint8_t* data, size_t loc) {
     return (loc - i) % 2;
 }
 
+namespace {
+
+// The slot of the remembered searches for closer c, or -1.
+int EmphasisSlot(uint8_t c) {
+    switch (c) {
+        case '*':
+            return 0;
+        case '_':
+            return 1;
+        case '~':
+            return 2;
+        case '=':
+            return 3;
+        case ']':
+            return 4;
+        case ')':
+            return 5;
+        case '"':
+            return 6;
+        default:
+            return -1;
+    }
+}
+
+// Steps from data[i] to the next `closer` (']' or ')'), noting in *tmp_i the
+// first `c` before it unless one is noted already.
+size_t SkipToCloser(SpanScans* scans, const uint8_t* data, size_t i, size_t size, uint8_t closer, uint8_t c, int slot,
+                    size_t* tmp_i) {
+    const uint8_t* end = data + size;
+    const uint8_t* stop =
+        ScanForByte(closer == ']' ? &scans->close_bracket : &scans->close_paren, data + i, end, closer);
+    if (!*tmp_i) {
+        const uint8_t* first = ScanForByte(&scans->next_closer[slot], data + i, end, c);
+        if (first < stop) *tmp_i = static_cast<size_t>(first - data);
+    }
+    return static_cast<size_t>(stop - data);
+}
+
+}  // namespace
+
 size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* scans) {
     // the remembered searches serve ']', ')' and '"' in the span's own tail
-    int slot = c == ']' ? 0 : c == ')' ? 1 : c == '"' ? 2 : -1;
+    int slot = EmphasisSlot(c);
     if (!scans || slot < 0 || data + size != scans->end || data < scans->begin) scans = nullptr;
     const bool track = scans && c == ']';
     const size_t base = scans ? static_cast<size_t>(data - scans->begin) : 0;
@@ -769,8 +809,8 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* 
             size_t tmp_i = 0;
             uint8_t cc;
             i++;
-            if (scans && c == ']') {
-                i = static_cast<size_t>(ScanForByte(&scans->close_bracket, data + i, data + size, ']') - data);
+            if (scans) {
+                i = SkipToCloser(scans, data, i, size, ']', c, slot, &tmp_i);
             } else {
                 while (i < size && data[i] != ']') {
                     if (!tmp_i && data[i] == c) tmp_i = i;
@@ -798,8 +838,8 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* 
                     continue;
             }
             i++;
-            if (scans && c == ']' && cc == ']') {
-                i = static_cast<size_t>(ScanForByte(&scans->close_bracket, data + i, data + size, ']') - data);
+            if (scans) {
+                i = SkipToCloser(scans, data, i, size, cc, c, slot, &tmp_i);
             } else {
                 while (i < size && data[i] != cc) {
                     if (!tmp_i && data[i] == c) tmp_i = i;

@@ -51,7 +51,8 @@ struct ForwardScan {
 struct SpanScans {
     const uint8_t* begin = nullptr;
     const uint8_t* end = nullptr;
-    ForwardScan emphasis_stop[3];        // next c, '[' or '`' for c = ']', ')', '"'
+    ForwardScan emphasis_stop[7];        // next c, '[' or '`', for c = '*', '_', '~', '=', ']', ')', '"'
+    ForwardScan next_closer[7];          // next c, for the same
     ForwardScan close_bracket;           // next ']'
     ForwardScan close_paren;             // next ')'
     ForwardScan quote_after_spacing;     // next quote preceded by a blank or line feed

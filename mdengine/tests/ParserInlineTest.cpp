@@ -106,7 +106,7 @@ TEST(ParserInline, FindEmphasisCharWithScansMatchesPlainSearch) {
         size_t length = 1 + random() % 48;
         for (size_t i = 0; i < length; i++) text += alphabet[random() % alphabet.size()];
         const auto* data = reinterpret_cast<const uint8_t*>(text.data());
-        for (uint8_t c : {uint8_t(']'), uint8_t(')'), uint8_t('"'), uint8_t('*')}) {
+        for (uint8_t c : {uint8_t(']'), uint8_t(')'), uint8_t('"'), uint8_t('*'), uint8_t('_')}) {
             quillon::SpanScans scans;
             scans.begin = data;
             scans.end = data + text.size();
