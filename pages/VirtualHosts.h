@@ -6,8 +6,8 @@
 
 namespace quillon {
 
-constexpr char16_t kDocumentHost[] = u"document.quillon.example";        // the shown file's folder
-constexpr char16_t kMarkdownAssetsHost[] = u"markdown.quillon.example";  // <plug-in folder>\markdown
+constexpr char16_t kDocumentHost[] = u"document.quillon.example";           // the shown file's folder
+constexpr char16_t kMarkdownAssetsHost[] = u"markdown.quillon.example";     // <plug-in folder>\markdown
 constexpr char16_t kAsciiDocAssetsHost[] = u"asciidoctor.quillon.example";  // <plug-in folder>\asciidoctor
 
 }  // namespace quillon
