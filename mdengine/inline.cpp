@@ -56,10 +56,6 @@ const uint8_t* ScanForByte(ForwardScan* scan, const uint8_t* from, const uint8_t
     return scan->found;
 }
 
-bool TestBit(const std::vector<uint64_t>& bits, size_t k) {
-    return k / 64 < bits.size() && ((bits[k / 64] >> (k % 64)) & 1);
-}
-
 // The remembered searches of the current span, when data ends with it.
 SpanScans* ScansFor(hoedown_document* doc, const uint8_t* data, size_t size) {
     SpanScans* scans = doc->scans;
@@ -749,12 +745,15 @@ size_t SkipToCloser(SpanScans* scans, const uint8_t* data, size_t i, size_t size
 }  // namespace
 
 size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* scans) {
-    // the remembered searches serve ']', ')' and '"' in the span's own tail
+    // The outcome of the search from a position its main loop reaches does
+    // not depend on where the search began, as long as no backslash run
+    // reaches back over that position; long searches leave their outcome
+    // there for later ones.
+    constexpr size_t kRememberAfter = 8;
     int slot = EmphasisSlot(c);
     if (!scans || slot < 0 || data + size != scans->end || data < scans->begin) scans = nullptr;
-    const bool track = scans && c == ']';
     const size_t base = scans ? static_cast<size_t>(data - scans->begin) : 0;
-    if (track) scans->visited.clear();
+    if (scans) scans->visited.clear();
     size_t result = 0;
 
     size_t i = 0;
@@ -767,11 +766,14 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* 
             while (i < size && data[i] != c && data[i] != '[' && data[i] != '`') i++;
         }
         if (i == size) break;
-        if (track && (base + i == 0 || scans->begin[base + i - 1] != '\\')) {
-            // the outcome from here on does not depend on where the search
-            // started (no backslash run reaches back), so an earlier failure
-            // from here settles it
-            if (TestBit(scans->bracket_fail, base + i)) break;
+        if (scans && (base + i == 0 || scans->begin[base + i - 1] != '\\')) {
+            if (scans->outcomes) {
+                auto known = scans->outcomes->find(uint64_t(slot) << 32 | (base + i));
+                if (known != scans->outcomes->end()) {
+                    result = known->second ? known->second - 1 - base : 0;
+                    break;
+                }
+            }
             scans->visited.push_back(static_cast<uint32_t>(base + i));
         }
         if (IsEscaped(data, i)) {
@@ -854,10 +856,10 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* 
         }
     }
 done:
-    if (track && result == 0 && !scans->visited.empty()) {
-        size_t span = static_cast<size_t>(scans->end - scans->begin);
-        if (scans->bracket_fail.empty()) scans->bracket_fail.assign(span / 64 + 1, 0);
-        for (uint32_t k : scans->visited) scans->bracket_fail[k / 64] |= uint64_t(1) << (k % 64);
+    if (scans && scans->visited.size() > kRememberAfter) {
+        if (!scans->outcomes) scans->outcomes.reset(new std::unordered_map<uint64_t, uint32_t>);
+        const uint32_t outcome = result ? static_cast<uint32_t>(base + result + 1) : 0;
+        for (uint32_t k : scans->visited) scans->outcomes->emplace(uint64_t(slot) << 32 | k, outcome);
     }
     return result;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -51,18 +52,20 @@ struct ForwardScan {
 struct SpanScans {
     const uint8_t* begin = nullptr;
     const uint8_t* end = nullptr;
-    ForwardScan emphasis_stop[7];        // next c, '[' or '`', for c = '*', '_', '~', '=', ']', ')', '"'
-    ForwardScan next_closer[7];          // next c, for the same
-    ForwardScan close_bracket;           // next ']'
-    ForwardScan close_paren;             // next ')'
-    ForwardScan quote_after_spacing;     // next quote preceded by a blank or line feed
-    ForwardScan tag_end;                 // next '>'
-    ForwardScan comment_end;             // next "-->"
-    ForwardScan autolink_stop;           // next '>', quote, blank or line feed
-    ForwardScan backslash;               // next '\\'
-    ForwardScan quote_run;               // end of a run of '"'
-    std::vector<uint64_t> bracket_fail;  // top-level positions from which ']' is not found
-    std::vector<uint32_t> visited;       // top-level positions of the current ']' search
+    ForwardScan emphasis_stop[7];     // next c, '[' or '`', for c = '*', '_', '~', '=', ']', ')', '"'
+    ForwardScan next_closer[7];       // next c, for the same
+    ForwardScan close_bracket;        // next ']'
+    ForwardScan close_paren;          // next ')'
+    ForwardScan quote_after_spacing;  // next quote preceded by a blank or line feed
+    ForwardScan tag_end;              // next '>'
+    ForwardScan comment_end;          // next "-->"
+    ForwardScan autolink_stop;        // next '>', quote, blank or line feed
+    ForwardScan backslash;            // next '\\'
+    ForwardScan quote_run;            // end of a run of '"'
+    // Outcomes of long closer searches by where their main loop stood:
+    // (slot << 32 | position) to the closer's position + 1, or 0 for none.
+    std::unique_ptr<std::unordered_map<uint64_t, uint32_t>> outcomes;
+    std::vector<uint32_t> visited;  // main-loop positions of the current search
 };
 
 // Active characters of span-level parsing.

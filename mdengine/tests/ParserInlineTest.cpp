@@ -103,7 +103,7 @@ TEST(ParserInline, FindEmphasisCharWithScansMatchesPlainSearch) {
     const std::string alphabet = "[]()`\\\"a *_\n";
     for (int round = 0; round < 3000; round++) {
         std::string text;
-        size_t length = 1 + random() % 48;
+        size_t length = 1 + random() % 160;
         for (size_t i = 0; i < length; i++) text += alphabet[random() % alphabet.size()];
         const auto* data = reinterpret_cast<const uint8_t*>(text.data());
         for (uint8_t c : {uint8_t(']'), uint8_t(')'), uint8_t('"'), uint8_t('*'), uint8_t('_')}) {
