@@ -27,6 +27,8 @@ NESTING = [
     ('ordered list markers', b'1. '),
     ('mixed containers', b'> - 1. '),
     ('html blocks', b'<div>'),
+    ('brackets and stars', b'[*'),
+    ('brackets and underscores', b'[_'),
 ]
 UNCLOSED = [
     ('link destinations', b'[a]('),

@@ -239,10 +239,12 @@ TEST(RunRenderer, DeepNestingRendersWithoutCrashing) {
         const char* name;
         std::string unit;
     };
+    std::string staircase;  // list items indented one level deeper each line
+    for (int depth = 0; depth < 400; ++depth) staircase += std::string(2 * depth, ' ') + "- a\n";
     const Case cases[] = {
-        {"quotes", ">"},          {"brackets", "["},          {"stars", "*"},
-        {"list markers", "- "},   {"ordered markers", "1. "}, {"indented lists", "\n    - a"},
-        {"mixed", "> - [*_`<a "},
+        {"quotes", ">"},           {"brackets", "["},        {"stars", "*"},
+        {"underscores", "_"},      {"list markers", "- "},   {"ordered markers", "1. "},
+        {"containers", "> - 1. "}, {"staircase", staircase},
     };
     for (const Case& c : cases) {
         std::string input;
