@@ -470,16 +470,6 @@ struct HtmlBlockScans {
     const uint8_t* unclosed_from[sizeof(kBlockTags) / sizeof(kBlockTags[0])] = {};  // no end from here on
 };
 
-template <class Match>
-const uint8_t* ScanForward(ForwardScan* scan, const uint8_t* from, const uint8_t* end, Match match) {
-    if (scan->from && scan->from <= from && from <= scan->found) return scan->found;
-    const uint8_t* p = from;
-    while (p < end && !match(p)) p++;
-    scan->from = from;
-    scan->found = p;
-    return p;
-}
-
 size_t BlockTagIndex(const char* tag) {
     size_t k = 0;
     while (kBlockTags[k] != tag) k++;

@@ -36,26 +36,6 @@ void UnescapeText(hoedown_buffer* ob, const hoedown_buffer* src) {
     }
 }
 
-// Where a forward scan from `from` for bytes matching `match` stops, using
-// and updating what `scan` remembers.
-template <class Match>
-const uint8_t* ScanForward(ForwardScan* scan, const uint8_t* from, const uint8_t* end, Match match) {
-    if (scan->from && scan->from <= from && from <= scan->found) return scan->found;
-    const uint8_t* p = from;
-    while (p < end && !match(p)) p++;
-    scan->from = from;
-    scan->found = p;
-    return p;
-}
-
-const uint8_t* ScanForByte(ForwardScan* scan, const uint8_t* from, const uint8_t* end, uint8_t c) {
-    if (scan->from && scan->from <= from && from <= scan->found) return scan->found;
-    const void* hit = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
-    scan->from = from;
-    scan->found = hit ? static_cast<const uint8_t*>(hit) : end;
-    return scan->found;
-}
-
 // The remembered searches of the current span, when data ends with it.
 SpanScans* ScansFor(hoedown_document* doc, const uint8_t* data, size_t size) {
     SpanScans* scans = doc->scans;
