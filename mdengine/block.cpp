@@ -19,8 +19,9 @@ const char* const kBlockTags[] = {
 
 const char* FindBlockTag(const uint8_t* name, size_t size) {
     if (size == 0 || size > 10) return nullptr;
+    const uint8_t first = LowerAscii(name[0]);
     for (const char* tag : kBlockTags) {
-        if (std::strlen(tag) != size) continue;
+        if (static_cast<uint8_t>(tag[0]) != first || std::strlen(tag) != size) continue;
         size_t i = 0;
         while (i < size && LowerAscii(name[i]) == static_cast<uint8_t>(tag[i])) i++;
         if (i == size) return tag;

@@ -733,7 +733,7 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* 
     int slot = EmphasisSlot(c);
     if (!scans || slot < 0 || data + size != scans->end || data < scans->begin) scans = nullptr;
     const size_t base = scans ? static_cast<size_t>(data - scans->begin) : 0;
-    if (scans) scans->visited.clear();
+    if (scans) scans->visited->clear();
     size_t result = 0;
 
     size_t i = 0;
@@ -754,7 +754,7 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* 
                     break;
                 }
             }
-            scans->visited.push_back(static_cast<uint32_t>(base + i));
+            scans->visited->push_back(static_cast<uint32_t>(base + i));
         }
         if (IsEscaped(data, i)) {
             i++;
@@ -836,10 +836,10 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* 
         }
     }
 done:
-    if (scans && scans->visited.size() > kRememberAfter) {
+    if (scans && scans->visited->size() > kRememberAfter) {
         if (!scans->outcomes) scans->outcomes.reset(new std::unordered_map<uint64_t, uint32_t>);
         const uint32_t outcome = result ? static_cast<uint32_t>(base + result + 1) : 0;
-        for (uint32_t k : scans->visited) scans->outcomes->emplace(uint64_t(slot) << 32 | k, outcome);
+        for (uint32_t k : *scans->visited) scans->outcomes->emplace(uint64_t(slot) << 32 | k, outcome);
     }
     return result;
 }
@@ -878,6 +878,7 @@ void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
     SpanScans scans;
     scans.begin = data;
     scans.end = data + size;
+    scans.visited = &doc->visited_positions;
     SpanScans* outer_scans = doc->scans;
     doc->scans = doc->remember_scans && size < 0xFFFFFFFFu ? &scans : nullptr;
 

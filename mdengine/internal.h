@@ -85,7 +85,7 @@ struct SpanScans {
     // Outcomes of long closer searches by where their main loop stood:
     // (slot << 32 | position) to the closer's position + 1, or 0 for none.
     std::unique_ptr<std::unordered_map<uint64_t, uint32_t>> outcomes;
-    std::vector<uint32_t> visited;  // main-loop positions of the current search
+    std::vector<uint32_t>* visited = nullptr;  // main-loop positions of the current search (the document's)
 };
 
 // Active characters of span-level parsing.
@@ -134,7 +134,8 @@ struct hoedown_document {
 
     // Remembered searches of the innermost inline span being parsed.
     quillon::SpanScans* scans = nullptr;
-    bool remember_scans = true;  // off only to check remembered searches against plain scans
+    std::vector<uint32_t> visited_positions;  // reused by every closer search
+    bool remember_scans = true;               // off only to check remembered searches against plain scans
 };
 
 namespace quillon {

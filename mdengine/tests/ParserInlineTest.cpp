@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "internal.h"
 
@@ -110,6 +111,8 @@ TEST(ParserInline, FindEmphasisCharWithScansMatchesPlainSearch) {
             quillon::SpanScans scans;
             scans.begin = data;
             scans.end = data + text.size();
+            std::vector<uint32_t> visited;
+            scans.visited = &visited;
             for (size_t at = 0; at < text.size(); at++) {
                 ASSERT_EQ(quillon::FindEmphasisChar(data + at, text.size() - at, c, &scans),
                           quillon::FindEmphasisChar(data + at, text.size() - at, c))
