@@ -90,18 +90,17 @@ inline bool MayStartDefinition(const uint8_t* data, size_t beg, size_t size) {
 void ExpandTabs(hoedown_buffer* ob, const uint8_t* line, size_t size) {
     size_t i = 0, column = 0;
     while (i < size) {
-        size_t start = i;
-        while (i < size && line[i] != '\t') {
-            if ((line[i] & 0xC0) != 0x80) column++;
-            i++;
-        }
-        if (i > start) hoedown_buffer_put(ob, line + start, i - start);
-        if (i >= size) break;
+        const void* tab = std::memchr(line + i, '\t', size - i);
+        size_t stop = tab ? static_cast<size_t>(static_cast<const uint8_t*>(tab) - line) : size;
+        hoedown_buffer_put(ob, line + i, stop - i);
+        if (!tab) break;
+        for (size_t k = i; k < stop; k++)
+            if ((line[k] & 0xC0) != 0x80) column++;
         do {
             hoedown_buffer_putc(ob, ' ');
             column++;
         } while (column % 4);
-        i++;
+        i = stop + 1;
     }
 }
 
@@ -347,8 +346,8 @@ void RenderDocument(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* da
             continue;
         }
         // the line's end, and whether a tab or carriage return comes first
-        const void* lf = std::memchr(data + beg, '\n', size - beg);
-        size_t e = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - data) : size;
+        const size_t lf = FindByte(data, beg, size, '\n');
+        size_t e = lf;
         if (next_tab < beg) next_tab = FindByte(data, beg, size, '\t');
         if (next_cr < beg) next_cr = FindByte(data, beg, size, '\r');
         if (next_tab < e || next_cr < e) e = next_tab < next_cr ? next_tab : next_cr;
@@ -359,9 +358,11 @@ void RenderDocument(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* da
         } else {
             // a tab or a carriage return: this line is copied on its own
             hoedown_buffer_put(text, data + run, beg - run);
-            end = beg;
-            while (end < size && !IsLineEnd(data[end])) end++;
-            if (end > beg) ExpandTabs(text, data + beg, end - beg);
+            end = lf < next_cr ? lf : next_cr;
+            if (next_tab < end)
+                ExpandTabs(text, data + beg, end - beg);
+            else
+                hoedown_buffer_put(text, data + beg, end - beg);
             beg = run = PutLineEnds(text, data, end, size);
         }
     }

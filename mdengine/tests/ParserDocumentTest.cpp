@@ -54,6 +54,7 @@ const DocumentCase kDocumentCases[] = {
     // tabs stop every four columns, counting a UTF-8 sequence as one column
     {"tab_after_ascii", "    a\tb", 0, "<pre><code>a   b\n</code></pre>\n"},
     {"tab_after_utf8", "    \xC3\xA4\tb", 0, "<pre><code>\xC3\xA4   b\n</code></pre>\n"},
+    {"tabs_in_crlf_lines", "    a\tb\r\n    \tc\r", 0, "<pre><code>a   b\n    c\n</code></pre>\n"},
     // a reference definition leaves a blank line behind; the last one of a name wins
     {"reference_last_wins", "[x]: /one\n[X]: /two\n\n[x]", 0, "<p><a href=\"/two\">x</a></p>\n"},
     {"reference_splits_paragraph", "a\n[x]: /u\nb", 0, "<p>a</p>\n\n<p>b</p>\n"},
