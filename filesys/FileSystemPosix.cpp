@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,6 +66,11 @@ long long ReadFully(int fd, char* out, std::size_t size) {
     return static_cast<long long>(done);
 }
 
+// Pieces of a whole-file read: small enough for the processor's cache to
+// hold one between its read and the caller's look at it, large enough that
+// the calls cost nothing.
+constexpr std::size_t kReadPiece = 512 * 1024;
+
 bool WriteFully(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
@@ -94,6 +100,11 @@ void ReserveLargeBuffer(std::string& buffer, std::size_t size) {
 }
 
 bool ReadWholeFile(const std::u16string& path, std::string& content) {
+    return ReadWholeFile(path, content, nullptr);
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& content,
+                   const std::function<void(const std::string&)>& pieceRead) {
     content.clear();
     std::string native;
     if (!ToNativePath(path, native)) return false;
@@ -101,29 +112,41 @@ bool ReadWholeFile(const std::u16string& path, std::string& content) {
     if (file.Get() < 0) return false;
     struct stat info {};
     if (::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+    ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint: its failure changes nothing
 
-    // Read the size the file has now in one piece, then whatever it has
-    // grown by meanwhile (or all of it, for files that report no size).
+    // The size the file has now, piece by piece into the reserved room: a
+    // piece's pages are first touched by its zero fill, and the read and the
+    // caller's look at it find them still in the cache. Reading the whole
+    // size at once would make the fill, the read and the caller each a pass
+    // over memory that no cache holds.
     std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
     ReserveLargeBuffer(content, expected);
-    content.resize(expected);
-    long long got = ReadFully(file.Get(), expected ? &content[0] : nullptr, expected);
-    if (got < 0) {
-        content.clear();
-        return false;
-    }
-    content.resize(static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) == expected) {
-        char chunk[65536];
-        for (;;) {
-            long long more = ReadFully(file.Get(), chunk, sizeof chunk);
-            if (more < 0) {
-                content.clear();
-                return false;
-            }
-            content.append(chunk, static_cast<std::size_t>(more));
-            if (static_cast<std::size_t>(more) < sizeof chunk) break;
+    std::size_t size = 0;
+    while (size < expected) {
+        const std::size_t piece = std::min(kReadPiece, expected - size);
+        content.resize(size + piece);
+        const long long got = ReadFully(file.Get(), &content[size], piece);
+        if (got < 0) {
+            content.clear();
+            return false;
         }
+        size += static_cast<std::size_t>(got);
+        content.resize(size);
+        if (got > 0 && pieceRead) pieceRead(content);
+        if (static_cast<std::size_t>(got) < piece) return true;  // the file has shrunk meanwhile
+    }
+    // Then whatever it has grown by meanwhile (or all of it, for files that
+    // report no size).
+    char chunk[65536];
+    for (;;) {
+        const long long more = ReadFully(file.Get(), chunk, sizeof chunk);
+        if (more < 0) {
+            content.clear();
+            return false;
+        }
+        content.append(chunk, static_cast<std::size_t>(more));
+        if (more > 0 && pieceRead) pieceRead(content);
+        if (static_cast<std::size_t>(more) < sizeof chunk) break;
     }
     return true;
 }

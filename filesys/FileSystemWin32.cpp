@@ -1,6 +1,7 @@
 // Win32 side of the file-system layer: wide-character file calls.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -51,6 +52,11 @@ bool ReadFully(HANDLE file, char* out, std::size_t size, std::size_t& done) {
     return true;
 }
 
+// Pieces of a whole-file read: small enough for the processor's cache to
+// hold one between its read and the caller's look at it, large enough that
+// the calls cost nothing.
+constexpr std::size_t kReadPiece = 512 * 1024;
+
 }  // namespace
 
 void ReserveLargeBuffer(std::string& buffer, std::size_t size) {
@@ -58,35 +64,49 @@ void ReserveLargeBuffer(std::string& buffer, std::size_t size) {
 }
 
 bool ReadWholeFile(const std::u16string& path, std::string& content) {
+    return ReadWholeFile(path, content, nullptr);
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& content,
+                   const std::function<void(const std::string&)>& pieceRead) {
     content.clear();
     if (HasZeroUnit(path)) return false;
     FileHandle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return false;
     if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) return false;
 
-    std::size_t expected = static_cast<std::size_t>(size.QuadPart);
-    content.resize(expected);
-    std::size_t got = 0;
-    if (!ReadFully(file.Get(), expected ? &content[0] : nullptr, expected, got)) {
-        content.clear();
-        return false;
-    }
-    content.resize(got);
-    if (got == expected) {
-        // Whatever the file has grown by since its size was taken.
-        char chunk[65536];
-        for (;;) {
-            std::size_t more = 0;
-            if (!ReadFully(file.Get(), chunk, sizeof chunk, more)) {
-                content.clear();
-                return false;
-            }
-            content.append(chunk, more);
-            if (more < sizeof chunk) break;
+    // The size the file has now, piece by piece into the reserved room, so
+    // that the caller looks at each piece while the cache still holds it.
+    const std::size_t expected = static_cast<std::size_t>(size.QuadPart);
+    ReserveLargeBuffer(content, expected);
+    std::size_t done = 0;
+    while (done < expected) {
+        const std::size_t piece = std::min(kReadPiece, expected - done);
+        content.resize(done + piece);
+        std::size_t got = 0;
+        if (!ReadFully(file.Get(), &content[done], piece, got)) {
+            content.clear();
+            return false;
         }
+        done += got;
+        content.resize(done);
+        if (got > 0 && pieceRead) pieceRead(content);
+        if (got < piece) return true;  // the file has shrunk meanwhile
+    }
+    // Then whatever it has grown by meanwhile.
+    char chunk[65536];
+    for (;;) {
+        std::size_t more = 0;
+        if (!ReadFully(file.Get(), chunk, sizeof chunk, more)) {
+            content.clear();
+            return false;
+        }
+        content.append(chunk, more);
+        if (more > 0 && pieceRead) pieceRead(content);
+        if (more < sizeof chunk) break;
     }
     return true;
 }

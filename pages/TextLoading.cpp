@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -70,14 +71,30 @@ Utf8Scan ScanUtf8From(const Byte* b, std::size_t n, std::size_t i, bool onlyAsci
     return onlyAscii ? Utf8Scan::Ascii : Utf8Scan::Utf8;
 }
 
+// The UTF-8 scan over whole 16-byte blocks, resumable: the data can be
+// handed over as it grows (a file while it is read), each call going on
+// with the blocks completed since the last, and the verdict is the same as
+// for the data handed over at once.
+struct Utf8BlockScan {
+    std::size_t checked = 0;  // bytes checked so far, a multiple of 16
+    bool failed = false;      // a checked block is not UTF-8
 #if defined(__SSE2__)
-// The same scan sixteen bytes at a time over the whole blocks at the front:
-// a byte must be a continuation byte exactly when a lead byte one, two or
-// three places before announces one there; zero, C0, C1 and F5..FF never
-// occur. Returns the number of bytes checked (a multiple of 16), or
-// SIZE_MAX when the input is not UTF-8; `sawContinuation` tells whether any
-// continuation byte was among them.
-std::size_t ScanUtf8Blocks(const Byte* b, std::size_t n, bool& sawContinuation) {
+    // The lead-byte marks of the last block checked, and whether any
+    // continuation byte occurred.
+    __m128i previous1 = _mm_setzero_si128();
+    __m128i previous2 = _mm_setzero_si128();
+    __m128i previous3 = _mm_setzero_si128();
+    __m128i continuations = _mm_setzero_si128();
+#endif
+};
+
+#if defined(__SSE2__)
+// Checks the whole blocks of the first `n` bytes that `scan` has not yet
+// checked, sixteen bytes at a time: a byte must be a continuation byte
+// exactly when a lead byte one, two or three places before announces one
+// there; zero, C0, C1 and F5..FF never occur.
+void ContinueUtf8Scan(const Byte* b, std::size_t n, Utf8BlockScan& scan) {
+    if (scan.failed) return;
     const __m128i zero = _mm_setzero_si128();
     const __m128i signBit = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i topTwoBits = _mm_set1_epi8(static_cast<char>(0xC0));
@@ -87,11 +104,11 @@ std::size_t ScanUtf8Blocks(const Byte* b, std::size_t n, bool& sawContinuation) 
     const __m128i leadOf2 = _mm_set1_epi8(0xE0 - 0x80 - 1);
     const __m128i leadOf3 = _mm_set1_epi8(0xF0 - 0x80 - 1);
     const __m128i beyondF4 = _mm_set1_epi8(0xF5 - 0x80 - 1);
-    __m128i previous1 = zero;
-    __m128i previous2 = zero;
-    __m128i previous3 = zero;
-    __m128i continuations = zero;
-    std::size_t i = 0;
+    __m128i previous1 = scan.previous1;
+    __m128i previous2 = scan.previous2;
+    __m128i previous3 = scan.previous3;
+    __m128i continuations = scan.continuations;
+    std::size_t i = scan.checked;
     for (; i + 16 <= n; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
         __m128i flipped = _mm_xor_si128(v, signBit);
@@ -105,32 +122,49 @@ std::size_t ScanUtf8Blocks(const Byte* b, std::size_t n, bool& sawContinuation) 
         __m128i invalid = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpgt_epi8(flipped, beyondF4));
         invalid = _mm_or_si128(invalid, _mm_cmpeq_epi8(_mm_and_si128(v, c0OrC1Mask), topTwoBits));
         invalid = _mm_or_si128(invalid, _mm_xor_si128(required, isContinuation));
-        if (_mm_movemask_epi8(invalid) != 0) return SIZE_MAX;
+        if (_mm_movemask_epi8(invalid) != 0) {
+            scan.failed = true;
+            return;
+        }
         continuations = _mm_or_si128(continuations, isContinuation);
         previous1 = leads1;
         previous2 = leads2;
         previous3 = leads3;
     }
-    sawContinuation = _mm_movemask_epi8(continuations) != 0;
-    return i;
+    scan.checked = i;
+    scan.previous1 = previous1;
+    scan.previous2 = previous2;
+    scan.previous3 = previous3;
+    scan.continuations = continuations;
+}
+
+bool SawContinuation(const Utf8BlockScan& scan) {
+    return _mm_movemask_epi8(scan.continuations) != 0;
+}
+#else
+// Without the block scan everything is left to the byte walk.
+void ContinueUtf8Scan(const Byte*, std::size_t, Utf8BlockScan&) {}
+bool SawContinuation(const Utf8BlockScan&) {
+    return false;
 }
 #endif
 
-Utf8Scan ScanUtf8(const Byte* b, std::size_t n) {
-    std::size_t restart = 0;
-    bool sawContinuation = false;
-#if defined(__SSE2__)
-    std::size_t checked = ScanUtf8Blocks(b, n, sawContinuation);
-    if (checked == SIZE_MAX) return Utf8Scan::NotUtf8;
-    if (checked == n) return sawContinuation ? Utf8Scan::Utf8 : Utf8Scan::Ascii;
+// The verdict on all `n` bytes, after `scan` has checked the whole blocks it
+// was given (any number of them, in one call or several).
+Utf8Scan FinishUtf8Scan(const Byte* b, std::size_t n, Utf8BlockScan& scan) {
+    ContinueUtf8Scan(b, n, scan);
+    if (scan.failed) return Utf8Scan::NotUtf8;
+    const std::size_t checked = scan.checked;
+    const bool sawContinuation = SawContinuation(scan);
+    if (checked == n && checked > 0) return sawContinuation ? Utf8Scan::Utf8 : Utf8Scan::Ascii;
     // Go on byte by byte from the start of the sequence that holds the last
     // checked byte, so that its continuation bytes after the blocks are
     // checked too; a sequence cut by the end of the data is accepted.
+    std::size_t restart = 0;
     if (checked > 0) {
         restart = checked - 1;
         while (restart > 0 && restart + 3 >= checked && IsContinuationByte(b[restart])) --restart;
     }
-#endif
     return ScanUtf8From(b, n, restart, !sawContinuation);
 }
 
@@ -254,17 +288,22 @@ std::string DecodeUtf16File(const Byte* b, std::size_t count) {
     return text;
 }
 
-}  // namespace
-
-TextEncoding DetectTextEncoding(const char* bytes, std::size_t length) {
-    const auto* b = reinterpret_cast<const Byte*>(bytes);
-    std::size_t n = b ? length : 0;
+// The encoding that a byte-order mark at the front announces, or NotText.
+TextEncoding TestMarks(const Byte* b, std::size_t n) {
     if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) return TextEncoding::Utf16LeBom;
     if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) return TextEncoding::Utf16BeBom;
     if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return TextEncoding::Utf8Bom;
+    return TextEncoding::NotText;
+}
+
+// DetectTextEncoding of the `n` bytes at `b`, whose whole blocks `scan` may
+// already have checked in part.
+TextEncoding DetectAfterScan(const Byte* b, std::size_t n, Utf8BlockScan& scan) {
+    const TextEncoding marked = TestMarks(b, n);
+    if (marked != TextEncoding::NotText) return marked;
     if (n == 0) return TextEncoding::Ascii;
 
-    switch (ScanUtf8(b, n)) {
+    switch (FinishUtf8Scan(b, n, scan)) {
         case Utf8Scan::Ascii:
             return TextEncoding::Ascii;
         case Utf8Scan::Utf8:
@@ -279,23 +318,74 @@ TextEncoding DetectTextEncoding(const char* bytes, std::size_t length) {
     return TestZeroShares(b, n);
 }
 
-std::string ReadTextFileAsUtf8(const std::u16string& path) {
-    std::string content;
-    if (!ReadWholeFile(path, content)) return std::string();
+bool IsUtf16(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16LeBom || encoding == TextEncoding::Utf16Le ||
+           encoding == TextEncoding::Utf16BeBom || encoding == TextEncoding::Utf16Be;
+}
+
+// The text of a file's content of the given encoding: UTF-16 decoded, after
+// which the content is released, or else the content itself.
+std::string TextAsDetected(std::string& content, TextEncoding encoding) {
+    if (!IsUtf16(encoding)) return std::move(content);
     const auto* b = reinterpret_cast<const Byte*>(content.data());
-    std::size_t n = content.size();
-    switch (DetectTextEncoding(content.data(), n)) {
+    const std::size_t n = content.size();
+    std::string text;
+    switch (encoding) {
         case TextEncoding::Utf16LeBom:
-            return DecodeUtf16File<false>(b + 2, (n - 2) / 2);
+            text = DecodeUtf16File<false>(b + 2, (n - 2) / 2);
+            break;
         case TextEncoding::Utf16Le:
-            return DecodeUtf16File<false>(b, n / 2);
+            text = DecodeUtf16File<false>(b, n / 2);
+            break;
         case TextEncoding::Utf16BeBom:
-            return DecodeUtf16File<true>(b + 2, (n - 2) / 2);
-        case TextEncoding::Utf16Be:
-            return DecodeUtf16File<true>(b, n / 2);
+            text = DecodeUtf16File<true>(b + 2, (n - 2) / 2);
+            break;
         default:
-            return content;
+            text = DecodeUtf16File<true>(b, n / 2);
+            break;
     }
+    std::string().swap(content);
+    return text;
+}
+
+}  // namespace
+
+TextEncoding DetectTextEncoding(const char* bytes, std::size_t length) {
+    Utf8BlockScan scan;
+    return DetectAfterScan(reinterpret_cast<const Byte*>(bytes), bytes ? length : 0, scan);
+}
+
+std::string ReadTextFileAsUtf8(const std::u16string& path) {
+    // Without a mark only a file holding a zero byte can be taken for
+    // UTF-16, since both UTF-16 tests count zero bytes; so a search for one
+    // in each piece as it is read is all that most files need.
+    bool sawZero = false;
+    std::size_t searched = 0;
+    std::string content;
+    ReadWholeFile(path, content, [&sawZero, &searched](const std::string& sofar) {
+        if (!sawZero) sawZero = std::memchr(sofar.data() + searched, 0, sofar.size() - searched) != nullptr;
+        searched = sofar.size();
+    });
+    const auto* b = reinterpret_cast<const Byte*>(content.data());
+    if (!sawZero && TestMarks(b, content.size()) == TextEncoding::NotText) return content;
+    return TextAsDetected(content, DetectTextEncoding(content.data(), content.size()));
+}
+
+std::string ReadTextFileAsUtf8(const std::u16string& path, TextEncoding& textEncoding) {
+    // The UTF-8 scan runs on each piece of the file as soon as it is read,
+    // while it is still in the cache, rather than on all of it afterwards.
+    Utf8BlockScan scan;
+    std::string content;
+    ReadWholeFile(path, content, [&scan](const std::string& sofar) {
+        const auto* b = reinterpret_cast<const Byte*>(sofar.data());
+        if (TestMarks(b, sofar.size()) == TextEncoding::NotText) ContinueUtf8Scan(b, sofar.size(), scan);
+    });
+    const TextEncoding encoding = DetectAfterScan(reinterpret_cast<const Byte*>(content.data()), content.size(), scan);
+    std::string text = TextAsDetected(content, encoding);
+    // The bytes of a file that is not UTF-16 are the text itself; a
+    // converted text is classified anew.
+    textEncoding = IsUtf16(encoding) ? DetectTextEncoding(text.data(), text.size()) : encoding;
+    return text;
 }
 
 std::string Utf16ToUtf8(const std::u16string& text) {

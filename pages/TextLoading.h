@@ -23,6 +23,10 @@ TextEncoding DetectTextEncoding(const char* bytes, std::size_t length);
 // The file's text as UTF-8 (UTF-16 files converted, every other file byte for
 // byte); "" when it cannot be read.
 std::string ReadTextFileAsUtf8(const std::u16string& path);
+// The same text, and in `textEncoding` what DetectTextEncoding says of that
+// text: for a file read byte for byte it is the file's own encoding, found
+// while reading, so the text is not scanned a second time.
+std::string ReadTextFileAsUtf8(const std::u16string& path, TextEncoding& textEncoding);
 // Malformed sequences become U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);
 std::u16string Utf8ToUtf16(const std::string& text);

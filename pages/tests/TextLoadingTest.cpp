@@ -226,6 +226,85 @@ TEST_F(TextFolder, ReadsEveryEncodingAsUtf8) {
     for (const auto& c : cases) EXPECT_EQ(ReadTextFileAsUtf8(Write("case.txt", c.content)), c.text) << c.name;
 }
 
+// Little-endian UTF-16 bytes as UTF-8, for files without surrogates.
+std::string Utf16LeAsUtf8(const std::string& bytes) {
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                       (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    }
+    return Utf16ToUtf8(units);
+}
+
+TEST_F(TextFolder, LargeFilesGetTheVerdictOfTheirWholeContent) {
+    // Files of more than a megabyte are read in pieces and scanned as they
+    // arrive; what decides is still the whole content, up to its last byte.
+    const std::string euro = Bytes({0xE2, 0x82, 0xAC});
+    // Two-, three- and four-byte sequences at every alignment.
+    const std::string utf8 =
+        Repeat("ab" + euro + "c" + Bytes({0xC3, 0xA9}) + "d" + Bytes({0xF0, 0x9F, 0x98, 0x80}), 160000);
+    const std::string ascii = Repeat("abcdefgh", 160000);
+    std::string strayLate = utf8;
+    strayLate[strayLate.size() - 1000] = static_cast<char>(0xFF);
+    const std::string breakLate = ascii + Bytes({0x0D, 0x00}) + "ab";
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string text;
+        E encoding;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8", utf8, utf8, E::Utf8},
+        {"ASCII", ascii, ascii, E::Ascii},
+        {"UTF-8 mark", Bytes({0xEF, 0xBB, 0xBF}) + utf8, Bytes({0xEF, 0xBB, 0xBF}) + utf8, E::Utf8Bom},
+        {"sequence cut by the end", ascii + "x" + Bytes({0xE2, 0x82}), ascii + "x" + Bytes({0xE2, 0x82}), E::Utf8},
+        {"lead byte at the end", ascii + "x" + Bytes({0xE2}), ascii + "x" + Bytes({0xE2}), E::Ascii},
+        {"stray byte near the end", strayLate, strayLate, E::EightBit},
+        {"zero near the end", ascii + "a" + Bytes({0}) + "b", ascii + "a" + Bytes({0}) + "b", E::NotText},
+        // Decoded as UTF-16, then classified as the text it became.
+        {"UTF-16 line break near the end", breakLate, Utf16LeAsUtf8(breakLate), E::Utf8},
+        {"UTF-16 with a mark, ASCII only", Bytes({0xFF, 0xFE}) + Repeat(Bytes({'a', 0}), 600000), Repeat("a", 600000),
+         E::Ascii},
+        {"UTF-16 with a mark, beyond ASCII", Bytes({0xFF, 0xFE}) + Repeat(Bytes({'a', 0, 0xAC, 0x20}), 300000),
+         Repeat("a" + euro, 300000), E::Utf8},
+    };
+    for (const auto& c : cases) {
+        const std::u16string path = Write("large.txt", c.content);
+        EXPECT_TRUE(ReadTextFileAsUtf8(path) == c.text) << c.name;
+        E encoding = E::NotText;
+        EXPECT_TRUE(ReadTextFileAsUtf8(path, encoding) == c.text) << c.name;
+        EXPECT_EQ(encoding, c.encoding) << c.name;
+        EXPECT_EQ(encoding, DetectTextEncoding(c.text.data(), c.text.size())) << c.name;
+    }
+}
+
+TEST_F(TextFolder, SmallFilesGiveTheEncodingOfTheirText) {
+    struct Case {
+        std::string content;
+        E encoding;
+    };
+    const std::vector<Case> cases = {
+        {"", E::Ascii},
+        {"plain", E::Ascii},
+        {"caf" + Bytes({0xC3, 0xA9}), E::Utf8},
+        {"caf" + Bytes({0xE9}) + " ", E::EightBit},
+        {Bytes({0xEF, 0xBB, 0xBF}) + "x", E::Utf8Bom},
+        {Bytes({0xFF, 0xFE, 0x41, 0x00}), E::Ascii},
+        {Bytes({0xFE, 0xFF, 0x26, 0x03}), E::Utf8},
+        {Bytes({0x41, 0x00, 0x0D, 0x00}), E::Ascii},
+        {Bytes({0xFF, 0xFE, 0x00, 0x00}), E::Utf16Be},  // the text is one zero byte
+    };
+    for (const auto& c : cases) {
+        E encoding = E::NotText;
+        const std::string text = ReadTextFileAsUtf8(Write("small.txt", c.content), encoding);
+        EXPECT_EQ(encoding, c.encoding) << testing::PrintToString(c.content);
+        EXPECT_EQ(text, ReadTextFileAsUtf8(Path("small.txt"))) << testing::PrintToString(c.content);
+    }
+    E encoding = E::Utf8;
+    EXPECT_EQ(ReadTextFileAsUtf8(Path("missing.txt"), encoding), "");
+    EXPECT_EQ(encoding, E::Ascii);
+}
+
 TEST_F(TextFolder, UnreadablePathsGiveEmptyText) {
     mkdir((root_ + "/folder").c_str(), 0755);
     EXPECT_EQ(ReadTextFileAsUtf8(Path("missing.md")), "");
