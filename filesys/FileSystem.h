@@ -22,10 +22,12 @@ bool ReadWholeFile(const std::u16string& path, std::string& content);
 bool ReadWholeFile(const std::u16string& path, std::string& content,
                    const std::function<void(const std::string&)>& pieceRead);
 
-// Reserves room for `size` bytes in `buffer` before a bulk write. On POSIX a
-// large reservation asks the kernel for huge pages, whose first touch costs a
-// fraction of that of 4 KB pages; elsewhere it only reserves.
+// Reserves room for `size` characters (bytes or UTF-16 units) in `buffer`
+// before a bulk write. On POSIX a large reservation asks the kernel for huge
+// pages, whose first touch costs a fraction of that of 4 KB pages; elsewhere
+// it only reserves.
 void ReserveLargeBuffer(std::string& buffer, std::size_t size);
+void ReserveLargeBuffer(std::u16string& buffer, std::size_t size);
 
 enum class PathState { Exists, Missing, Unknown };
 // Missing exactly when the system reports file not found, path not found,

@@ -84,19 +84,29 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// Asks for huge pages for the `bytes` bytes at `data`, when they are many.
+// Only whole pages inside the range; the advice is a hint, so its failure
+// changes nothing.
+void AdviseHugePages(const void* data, std::size_t bytes) {
+    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+    if (bytes < 2 * kHugePage) return;
+    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (begin + bytes) & ~(page - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 void ReserveLargeBuffer(std::string& buffer, std::size_t size) {
     buffer.reserve(size);
-    constexpr std::size_t kHugePage = 2 * 1024 * 1024;
-    if (size < 2 * kHugePage) return;
-    // Only whole pages inside the reservation; the advice is a hint, so its
-    // failure changes nothing.
-    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(buffer.data());
-    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (begin + size) & ~(page - 1);
-    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    AdviseHugePages(buffer.data(), size);
+}
+
+void ReserveLargeBuffer(std::u16string& buffer, std::size_t size) {
+    buffer.reserve(size);
+    AdviseHugePages(buffer.data(), size * sizeof(char16_t));
 }
 
 bool ReadWholeFile(const std::u16string& path, std::string& content) {

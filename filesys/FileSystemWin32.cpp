@@ -62,6 +62,9 @@ constexpr std::size_t kReadPiece = 512 * 1024;
 void ReserveLargeBuffer(std::string& buffer, std::size_t size) {
     buffer.reserve(size);
 }
+void ReserveLargeBuffer(std::u16string& buffer, std::size_t size) {
+    buffer.reserve(size);
+}
 
 bool ReadWholeFile(const std::u16string& path, std::string& content) {
     return ReadWholeFile(path, content, nullptr);

@@ -1,5 +1,9 @@
 #include "UnicodeText.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quillon {
 namespace {
 
@@ -86,7 +90,25 @@ char16_t* PutUtf8AsUtf16(const char* bytes, std::size_t count, char16_t* out) {
     while (i < count) {
         unsigned char lead = in[i];
         if (lead < 0x80) {
-            *out++ = lead;
+#if defined(__SSE2__)
+            // ASCII sixteen bytes at a time, each byte widened to its unit:
+            // a whole block, or the bytes before the first that is not ASCII.
+            if (i + 16 <= count) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+                const int high = _mm_movemask_epi8(v);
+                if (high == 0) {
+                    const __m128i zero = _mm_setzero_si128();
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, zero));
+                    out += 16;
+                    i += 16;
+                    continue;
+                }
+                for (int k = __builtin_ctz(static_cast<unsigned>(high)); k > 0; --k) *out++ = in[i++];
+                continue;
+            }
+#endif
+            *out++ = in[i];
             ++i;
             continue;
         }

@@ -117,10 +117,13 @@ std::string HoedownArgsNotice(std::string_view message) {
 }
 
 std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
-    std::string documentText = ReadTextFileAsUtf8(documentPath);
+    // The encoding of the document's text comes with it: for a file read byte
+    // for byte it was found while reading, for a converted one it is
+    // detected on the converted text.
+    TextEncoding encoding = TextEncoding::NotText;
+    std::string documentText = ReadTextFileAsUtf8(documentPath, encoding);
     const SettingsSection section = TheSettingsStore().file.GetSection("Markdown");
 
-    const TextEncoding encoding = DetectTextEncoding(documentText.data(), documentText.size());
     const bool isUtf8 = encoding == TextEncoding::Utf8Bom || encoding == TextEncoding::Utf8;
 
     const std::vector<std::string> words = SplitHoedownArgs(section.GetValue("HoedownArgs"));

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "FileSystem.h"
 #include "UnicodeText.h"
 
 namespace quillon {
@@ -33,6 +34,34 @@ std::string ReplaceAll(std::string_view text, std::string_view placeholder, std:
     return result;
 }
 
+namespace {
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Converts `bytes` onto the end of `text`, which has room reserved for one
+// unit a byte, in slices that the cache holds: each slice's units are zero
+// filled and then written while still cached, rather than the whole text
+// being filled first and written afterwards. A slice never ends just before
+// a continuation byte, so the units are those of converting `bytes` whole.
+void AppendUtf8AsUtf16(std::u16string& text, std::string_view bytes) {
+    constexpr std::size_t kSliceBytes = 64 * 1024;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.size() - at > kSliceBytes ? at + kSliceBytes : bytes.size();
+        while (end < bytes.size() && IsContinuationByte(bytes[end])) ++end;
+        const std::size_t size = text.size();
+        text.resize(size + (end - at));
+        char16_t* const begin = &text[0];
+        const char16_t* const out = PutUtf8AsUtf16(bytes.data() + at, end - at, begin + size);
+        text.resize(static_cast<std::size_t>(out - begin));
+        at = end;
+    }
+}
+
+}  // namespace
+
 std::u16string ReplaceAllAsUtf16(std::string_view text, std::string_view placeholder, std::string_view value) {
     // The text cut into its pieces: segment, value, segment, ..., segment.
     std::vector<std::string_view> pieces;
@@ -57,12 +86,10 @@ std::u16string ReplaceAllAsUtf16(std::string_view text, std::string_view placeho
         total += piece.size();
     }
 
-    // Every byte gives at most one unit.
-    std::u16string result(total, u'\0');
-    char16_t* const begin = result.data();
-    char16_t* out = begin;
-    for (std::string_view piece : pieces) out = PutUtf8AsUtf16(piece.data(), piece.size(), out);
-    result.resize(static_cast<std::size_t>(out - begin));
+    // Every byte gives at most one unit, so the reservation is never outgrown.
+    std::u16string result;
+    ReserveLargeBuffer(result, total);
+    for (std::string_view piece : pieces) AppendUtf8AsUtf16(result, piece);
     return result;
 }
 
