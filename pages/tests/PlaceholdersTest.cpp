@@ -61,5 +61,21 @@ TEST(ReplaceAllAsUtf16Test, EqualsConvertingTheWholeResult) {
     }
 }
 
+TEST(ReplaceAllAsUtf16Test, LargeValuesEqualConvertingTheWholeResult) {
+    // Values far longer than a slice of the conversion, with sequences of
+    // every length at every alignment, invalid bytes, and a run of
+    // continuation bytes longer than a slice.
+    std::string mixed;
+    const std::string units[] = {"<p>", "caf\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82", "x"};
+    for (std::size_t i = 0; mixed.size() < 300000; ++i) mixed += units[(i * 7 + i / 5) % 7];
+    const std::string continuations = "a" + std::string(200000, '\x80') + "b";
+    const std::string ascii(250000, 'q');
+    for (const std::string& value : {mixed, continuations, ascii, ascii + "\xC3" + mixed}) {
+        const std::string text = "<body>__X__</body>__X__";
+        const std::u16string whole = Utf8ToUtf16(ReplaceAll(text, "__X__", value));
+        EXPECT_TRUE(ReplaceAllAsUtf16(text, "__X__", value) == whole) << value.size();
+    }
+}
+
 }  // namespace
 }  // namespace quillon

@@ -363,6 +363,33 @@ TEST(Utf8ToUtf16, ConvertsAndReplacesEachMaximalInvalidPart) {
     for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.first), c.second) << c.first;
 }
 
+TEST(Utf8ToUtf16, LongTextsConvertLikeTheirShortPieces) {
+    // Runs of ASCII of every length between sequences and stray bytes; the
+    // same text converted in short pieces (cut before a byte that is not a
+    // continuation byte) gives the same units.
+    const std::vector<std::string> pieces = {
+        Bytes({0xC3, 0xA9}), Bytes({0xE2, 0x82, 0xAC}), Bytes({0xF0, 0x9F, 0x98, 0x80}), Bytes({0xFF}),
+        Bytes({0x80}),       Bytes({0xE2, 0x82}),       Bytes({0xED, 0xA0, 0x80}),
+    };
+    std::mt19937 random(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        while (text.size() < 400) {
+            text += std::string(random() % 40, static_cast<char>('a' + random() % 26));
+            text += pieces[random() % pieces.size()];
+        }
+        std::u16string byPieces;
+        std::size_t from = 0;
+        for (std::size_t at = 1; at <= text.size(); ++at) {
+            if (at == text.size() || (at - from >= 8 && (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80)) {
+                byPieces += Utf8ToUtf16(text.substr(from, at - from));
+                from = at;
+            }
+        }
+        ASSERT_TRUE(Utf8ToUtf16(text) == byPieces) << testing::PrintToString(text);
+    }
+}
+
 TEST(Utf8ToUtf16, RoundTripsEveryScalarValue) {
     std::u16string all;
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
