@@ -3,7 +3,8 @@
 
 ReadTextFileAsUtf8 on a 100 MB UTF-16 file (with and without a mark) beside
 `iconv -f UTF-16LE -t UTF-8`, and on a 100 MB UTF-8 file beside `cat` (and
-`dd` reading the file as one block, the cost of holding it whole); peak
+`dd` reading the file as one block, the cost of holding it whole, and the
+least that holding it whole costs: one read into fresh memory); peak
 memory against the file size; and the growth of the settings load time from a
 file to one ten times its size.
 
@@ -102,6 +103,11 @@ def main():
         # the file holds it whole in memory, as the loader must.
         whole8, _ = run('dd, the file in one block', ['dd', 'of=/dev/null', f'bs={os.path.getsize(utf8)}', 'count=1',
                                                      'iflag=fullblock', 'status=none'], utf8)
+        # The least any loader that holds the file whole pays on this machine:
+        # one read into fresh memory, with huge pages, no zero fill, no scan.
+        # Its ratio to cat is the cost of fresh memory here, which the loader
+        # cannot avoid.
+        floor8, _ = run('floor: one read into fresh memory', [args.program, 'floor', utf8], utf8)
 
         small = os.path.join(folder, 'small.ini')
         large = os.path.join(folder, 'large.ini')
@@ -125,6 +131,8 @@ def main():
         print(f'  UTF-16 without mark / iconv   {plain16 / iconv16:5.2f}  (<= 1.00)')
         print(f'  UTF-8 / cat                   {read8 / cat8:5.2f}  (<= 2.00)')
         print(f'  UTF-8 / dd in one block       {read8 / whole8:5.2f}')
+        print(f'  UTF-8 / floor                 {read8 / floor8:5.2f}')
+        print(f'  floor / cat                   {floor8 / cat8:5.2f}  (the cost of fresh memory)')
         print(f'  peak memory / file size       {max(mark16_memory, plain16_memory, read8_memory):5.2f}  (<= 3.00)')
         print(f'  settings load time, {size_growth:.1f}x larger file  {growth:5.2f}  (<= 11.00; '
               f'{small_seconds * 1000:.1f} ms for {megabytes(os.path.getsize(small)):.1f} MB, '
