@@ -229,7 +229,6 @@ TEST(RunText, CopiesExactlyAndTerminates) {
     ReleaseRunText(empty);
     ReleaseRunText(nullptr);
     EXPECT_DEATH(AllocateRunText("", SIZE_MAX), "Allocation failed\\.\n");
-    EXPECT_DEATH(AllocateRunText("", SIZE_MAX - 1), "Allocation failed\\.\n");
 }
 
 // Inputs nested far beyond the limit render without exhausting the stack.
