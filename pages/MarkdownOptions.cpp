@@ -1,9 +1,11 @@
 #include "MarkdownOptions.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "MarkdownRun.h"
 
@@ -349,8 +351,12 @@ int SmartyLongOption(const char* name, const char* next, void* record) {
     return 0;
 }
 
+// A RendererOptions begins with its SmartyOptions, so a pointer to either
+// record points to a SmartyOptions.
+static_assert(std::is_standard_layout<RendererOptions>::value && offsetof(RendererOptions, common) == 0,
+              "RendererOptions must start with its SmartyOptions");
+
 int PlainArgument(int index, const char* text, bool forced, void* record) {
-    // A RendererOptions begins with its SmartyOptions, so either record is one.
     SmartyOptions& options = *static_cast<SmartyOptions*>(record);
     if (index != 0) {
         WriteRunMessage(RunStream::Error, "Too many arguments.\n");
