@@ -85,16 +85,18 @@ bool WriteFully(int fd, const char* data, std::size_t size) {
 }
 
 // Asks for huge pages for the `bytes` bytes at `data`, when they are many.
-// Only whole pages inside the range; the advice is a hint, so its failure
-// changes nothing.
+// The advice covers the pages that hold the first and the last byte too: a
+// large block is mapped on its own, so they belong to it, and a huge page
+// is only used where the advice covers all of it. The advice is a hint, so
+// its failure changes nothing.
 void AdviseHugePages(const void* data, std::size_t bytes) {
     constexpr std::size_t kHugePage = 2 * 1024 * 1024;
     if (bytes < 2 * kHugePage) return;
     const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const std::uintptr_t end = (begin + bytes) & ~(page - 1);
-    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    const std::uintptr_t first = begin & ~(page - 1);
+    const std::uintptr_t end = (begin + bytes + page - 1) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 }  // namespace
