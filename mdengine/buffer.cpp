@@ -69,18 +69,12 @@ void hoedown_buffer_reset(hoedown_buffer* buf) {
 void hoedown_buffer_grow(hoedown_buffer* buf, size_t neosz) {
     if (buf->asize >= neosz) return;
     size_t unit = buf->unit ? buf->unit : 1;
-    // Grow by at least half the current allocation, so that a buffer filled a
-    // few bytes at a time is reallocated a logarithmic number of times rather
-    // than once per unit (heaps do not always grow a block in place).
-    size_t neoasz = neosz;
-    if (buf->asize <= SIZE_MAX - buf->asize / 2 && buf->asize + buf->asize / 2 > neoasz) {
-        neoasz = buf->asize + buf->asize / 2;
-    }
     // Round up to a whole number of units; refuse sizes whose rounding overflows.
-    size_t rem = neoasz % unit;
+    size_t rem = neosz % unit;
+    size_t neoasz = neosz;
     if (rem) {
-        if (neoasz > SIZE_MAX - (unit - rem)) AllocationFailed();
-        neoasz += unit - rem;
+        if (neosz > SIZE_MAX - (unit - rem)) AllocationFailed();
+        neoasz = neosz + (unit - rem);
     }
     buf->data = static_cast<uint8_t*>(hoedown_realloc(buf->data, neoasz));
     buf->asize = neoasz;
