@@ -371,30 +371,30 @@ size_t CharAutolinkWww(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data,
     return link_len;
 }
 
-size_t CharAutolinkEmail(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+using AutolinkScanner = size_t (*)(size_t*, hoedown_buffer*, const uint8_t*, size_t, size_t);
+
+// An autolink found by `scan` around the active character: the text already
+// written for the part before it is taken back, and the link rendered.
+size_t RenderScannedAutolink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size,
+                             AutolinkScanner scan, hoedown_autolink_type type) {
     if (!doc->md.autolink || doc->in_link_body) return 0;
     size_t rewind = 0;
     hoedown_buffer* link = NewWorkBuffer(doc, kSpanWork);
-    size_t link_len = ScanEmailAutolink(&rewind, link, data, offset, size);
+    size_t link_len = scan(&rewind, link, data, offset, size);
     if (link_len > 0) {
         RewindOutput(ob, rewind);
-        doc->md.autolink(ob, link, HOEDOWN_AUTOLINK_EMAIL, &doc->data);
+        doc->md.autolink(ob, link, type, &doc->data);
     }
     ReleaseWorkBuffer(doc, kSpanWork);
     return link_len;
 }
 
+size_t CharAutolinkEmail(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    return RenderScannedAutolink(ob, doc, data, offset, size, ScanEmailAutolink, HOEDOWN_AUTOLINK_EMAIL);
+}
+
 size_t CharAutolinkUrl(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
-    if (!doc->md.autolink || doc->in_link_body) return 0;
-    size_t rewind = 0;
-    hoedown_buffer* link = NewWorkBuffer(doc, kSpanWork);
-    size_t link_len = ScanUrlAutolink(&rewind, link, data, offset, size);
-    if (link_len > 0) {
-        RewindOutput(ob, rewind);
-        doc->md.autolink(ob, link, HOEDOWN_AUTOLINK_NORMAL, &doc->data);
-    }
-    ReleaseWorkBuffer(doc, kSpanWork);
-    return link_len;
+    return RenderScannedAutolink(ob, doc, data, offset, size, ScanUrlAutolink, HOEDOWN_AUTOLINK_NORMAL);
 }
 
 // --- links, images, footnote references ----------------------------------------------
