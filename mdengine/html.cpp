@@ -445,6 +445,19 @@ void RenderNormalText(hoedown_buffer* ob, const hoedown_buffer* text, const hoed
     if (text) EscapeHtml(ob, text->data, text->size);
 }
 
+void SetSharedSpanCallbacks(hoedown_renderer& r) {
+    r.codespan = RenderCodespan;
+    r.double_emphasis = RenderDoubleEmphasis;
+    r.emphasis = RenderEmphasis;
+    r.underline = RenderUnderline;
+    r.highlight = RenderHighlight;
+    r.quote = RenderQuote;
+    r.triple_emphasis = RenderTripleEmphasis;
+    r.strikethrough = RenderStrikethrough;
+    r.superscript = RenderSuperscript;
+    r.normal_text = RenderNormalText;
+}
+
 namespace {
 
 hoedown_renderer BuildHtmlCallbacks() {
@@ -465,24 +478,14 @@ hoedown_renderer BuildHtmlCallbacks() {
     r.footnote_def = RenderFootnoteDef;
     r.blockhtml = RenderBlockhtml;
 
+    SetSharedSpanCallbacks(r);
     r.autolink = RenderAutolink;
-    r.codespan = RenderCodespan;
-    r.double_emphasis = RenderDoubleEmphasis;
-    r.emphasis = RenderEmphasis;
-    r.underline = RenderUnderline;
-    r.highlight = RenderHighlight;
-    r.quote = RenderQuote;
     r.image = RenderImage;
     r.linebreak = RenderLinebreak;
     r.link = RenderLink;
-    r.triple_emphasis = RenderTripleEmphasis;
-    r.strikethrough = RenderStrikethrough;
-    r.superscript = RenderSuperscript;
     r.footnote_ref = RenderFootnoteRef;
     r.math = RenderMath;
     r.raw_html = RenderRawHtml;
-
-    r.normal_text = RenderNormalText;
     return r;
 }
 

@@ -41,6 +41,9 @@ int RenderStrikethrough(hoedown_buffer* ob, const hoedown_buffer* content, const
 int RenderSuperscript(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
 void RenderNormalText(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data);
 
+// Puts the callbacks above into a renderer.
+void SetSharedSpanCallbacks(hoedown_renderer& r);
+
 }  // namespace quillon
 
 #endif

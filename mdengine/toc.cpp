@@ -66,19 +66,8 @@ void FinishToc(hoedown_buffer* ob, int inline_render, const hoedown_renderer_dat
 hoedown_renderer BuildTocCallbacks() {
     hoedown_renderer r{};
     r.header = RenderTocHeader;
-
-    r.codespan = RenderCodespan;
-    r.double_emphasis = RenderDoubleEmphasis;
-    r.emphasis = RenderEmphasis;
-    r.underline = RenderUnderline;
-    r.highlight = RenderHighlight;
-    r.quote = RenderQuote;
+    SetSharedSpanCallbacks(r);
     r.link = RenderTocLink;
-    r.triple_emphasis = RenderTripleEmphasis;
-    r.strikethrough = RenderStrikethrough;
-    r.superscript = RenderSuperscript;
-
-    r.normal_text = RenderNormalText;
     r.doc_footer = FinishToc;
     return r;
 }
