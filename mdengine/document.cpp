@@ -123,20 +123,32 @@ bool FindDefinitionStart(const uint8_t* data, size_t beg, size_t end, size_t* st
     return true;
 }
 
-// A link reference definition: [id]: link "title".  On success stores it
-// and sets *last to the end of the definition (its final line feed stays).
-bool ReadLinkReference(hoedown_document* doc, const uint8_t* data, size_t beg, size_t end, size_t* last) {
+// The label that opens a definition line, "[id]:" or, for a footnote,
+// "[^id]:"; sets the id's bounds and *next to the offset after the colon.
+bool ReadDefinitionLabel(const uint8_t* data, size_t beg, size_t end, bool footnote, size_t* id_offset, size_t* id_end,
+                         size_t* next) {
     size_t i = 0;
     if (!FindDefinitionStart(data, beg, end, &i) || data[i] != '[') return false;
     i++;
-    size_t id_offset = i;
+    if (footnote) {
+        if (i >= end || data[i] != '^') return false;
+        i++;
+    }
+    *id_offset = i;
     while (i < end && !IsLineEnd(data[i]) && data[i] != ']') i++;
     if (i >= end || data[i] != ']') return false;
-    size_t id_end = i;
-
+    *id_end = i;
     i++;
     if (i >= end || data[i] != ':') return false;
-    i++;
+    *next = i + 1;
+    return true;
+}
+
+// A link reference definition: [id]: link "title".  On success stores it
+// and sets *last to the end of the definition (its final line feed stays).
+bool ReadLinkReference(hoedown_document* doc, const uint8_t* data, size_t beg, size_t end, size_t* last) {
+    size_t i = 0, id_offset = 0, id_end = 0;
+    if (!ReadDefinitionLabel(data, beg, end, false, &id_offset, &id_end, &i)) return false;
     while (i < end && data[i] == ' ') i++;
     if (i < end && IsLineEnd(data[i])) {
         i++;
@@ -206,19 +218,8 @@ inline size_t SkipLineEnd(const uint8_t* data, size_t i, size_t end) {
 // A footnote definition: [^id]: text, continued by indented lines the way a
 // list item is.  The text is kept, unindented, for rendering at the end.
 bool ReadFootnoteDefinition(hoedown_document* doc, const uint8_t* data, size_t beg, size_t end, size_t* last) {
-    size_t i = 0;
-    if (!FindDefinitionStart(data, beg, end, &i) || data[i] != '[') return false;
-    i++;
-    if (i >= end || data[i] != '^') return false;
-    i++;
-    size_t id_offset = i;
-    while (i < end && !IsLineEnd(data[i]) && data[i] != ']') i++;
-    if (i >= end || data[i] != ']') return false;
-    size_t id_end = i;
-
-    i++;
-    if (i >= end || data[i] != ':') return false;
-    i++;
+    size_t i = 0, id_offset = 0, id_end = 0;
+    if (!ReadDefinitionLabel(data, beg, end, true, &id_offset, &id_end, &i)) return false;
 
     hoedown_buffer* contents = hoedown_buffer_new(64);
     size_t start = i;
