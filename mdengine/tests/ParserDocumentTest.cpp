@@ -7,20 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "RenderMarkdown.h"
 #include "hoedown.h"
 
 namespace {
 
 std::string Render(const std::string& markdown, unsigned extensions = 0, size_t max_nesting = 16) {
-    hoedown_renderer* renderer = hoedown_html_renderer_new(static_cast<hoedown_html_flags>(0), 0);
-    hoedown_document* doc = hoedown_document_new(renderer, static_cast<hoedown_extensions>(extensions), max_nesting);
-    hoedown_buffer* ob = hoedown_buffer_new(64);
-    hoedown_document_render(doc, ob, reinterpret_cast<const uint8_t*>(markdown.data()), markdown.size());
-    std::string html(reinterpret_cast<const char*>(ob->data), ob->size);
-    hoedown_buffer_free(ob);
-    hoedown_document_free(doc);
-    hoedown_html_renderer_free(renderer);
-    return html;
+    return RenderMarkdown(markdown, extensions, max_nesting);
 }
 
 size_t Count(const std::string& text, const std::string& what) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "RenderMarkdown.h"
 #include "internal.h"
 
 namespace {
@@ -13,16 +14,7 @@ namespace {
 const unsigned kAllExtensions = 0x7FFFu & ~0x400u;
 
 std::string Render(const std::string& markdown, unsigned extensions, bool remember_scans = true) {
-    hoedown_renderer* renderer = hoedown_html_renderer_new(static_cast<hoedown_html_flags>(0), 0);
-    hoedown_document* doc = hoedown_document_new(renderer, static_cast<hoedown_extensions>(extensions), 16);
-    doc->remember_scans = remember_scans;
-    hoedown_buffer* ob = hoedown_buffer_new(64);
-    hoedown_document_render(doc, ob, reinterpret_cast<const uint8_t*>(markdown.data()), markdown.size());
-    std::string html(reinterpret_cast<const char*>(ob->data), ob->size);
-    hoedown_buffer_free(ob);
-    hoedown_document_free(doc);
-    hoedown_html_renderer_free(renderer);
-    return html;
+    return RenderMarkdown(markdown, extensions, 16, remember_scans);
 }
 
 std::string Repeat(const std::string& unit, int times) {
