@@ -423,58 +423,113 @@ size_t ParseList(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
     return i;
 }
 
-// Whether a closing tag </tag> stands at data with nothing but blanks after
-// it on its line, and a blank line (or the end) after that; returns the
-// length up to the end of that blank line.
-size_t HtmlBlockClosingTag(const char* tag, size_t tag_len, const uint8_t* data, size_t size) {
-    size_t i = tag_len + 3, w = 0;
-    if (i >= size || data[1] != '/') return 0;
-    for (size_t k = 0; k < tag_len; k++)
+// Whether `</tag>` stands at data (ASCII case ignored) with nothing but
+// blanks after it on its line; returns the length through that line's line
+// feed (or to the end of data), else 0.
+size_t HtmlClosingTagLength(const char* tag, size_t tag_size, const uint8_t* data, size_t size) {
+    size_t i = tag_size + 3, w = 0;
+    if (i > size || data[1] != '/') return 0;
+    for (size_t k = 0; k < tag_size; k++)
         if (LowerAscii(data[2 + k]) != static_cast<uint8_t>(tag[k])) return 0;
-    if (data[tag_len + 2] != '>') return 0;
-    if (i < size && (w = EmptyLineLength(data + i, size - i)) == 0) return 0;
-    i += w;
-    w = 0;
+    if (data[tag_size + 2] != '>') return 0;
     if (i < size && (w = EmptyLineLength(data + i, size - i)) == 0) return 0;
     return i + w;
 }
 
-// Looks for the end of an HTML block opened by `tag`: a closing tag at the
-// start of a line (or on the opening line), or anywhere when
-// `start_of_line` is false.
-size_t HtmlBlockEnd(const char* tag, const uint8_t* data, size_t size, bool start_of_line) {
-    size_t tag_size = std::strlen(tag);
-    size_t i = 1;
-    int block_lines = 0;
-    while (i < size) {
-        i++;
-        while (i < size && !(data[i - 1] == '<' && data[i] == '/')) {
-            if (data[i] == '\n') block_lines++;
-            i++;
-        }
-        if (start_of_line && block_lines > 0 && data[i - 2] != '\n') continue;
-        if (i + 2 + tag_size >= size) break;
-        size_t end_tag = HtmlBlockClosingTag(tag, tag_size, data + i - 1, size - i + 1);
-        if (end_tag) return i + end_tag - 1;
+// The first `<` at or after data[from] that opens a closing tag of `tag` by
+// HtmlClosingTagLength, or size when there is none.
+size_t FindHtmlClosingTag(const char* tag, size_t tag_size, const uint8_t* data, size_t from, size_t size) {
+    for (size_t i = from;; i++) {
+        i = FindByte(data, i, size, '<');
+        if (i >= size) return size;
+        if (HtmlClosingTagLength(tag, tag_size, data + i, size - i)) return i;
     }
+}
+
+// The end of an HTML block found anywhere: the end of the first line that
+// holds a closing tag with only blanks after it, or 0.  *tag_at receives
+// where that closing tag starts.
+size_t HtmlBlockEndAnywhere(const char* tag, size_t tag_size, const uint8_t* data, size_t size, size_t* tag_at) {
+    *tag_at = FindHtmlClosingTag(tag, tag_size, data, 0, size);
+    return *tag_at < size ? *tag_at + HtmlClosingTagLength(tag, tag_size, data + *tag_at, size - *tag_at) : 0;
+}
+
+// The end of the line at data[from] when it closes an HTML block in the strict
+// search: not indented by a blank (the opening line excepted), holding a
+// closing tag with only blanks after it, and followed by a blank line or the
+// end of data.  Returns 0 otherwise.
+size_t StrictHtmlBlockEndAt(const char* tag, size_t tag_size, const uint8_t* data, size_t from, size_t size) {
+    size_t line_end = LineEndAfter(data, from, size);
+    if (from > 0 && data[from] == ' ') return 0;
+    if (FindHtmlClosingTag(tag, tag_size, data + from, 0, line_end - from) == line_end - from) return 0;
+    if (line_end < size && !EmptyLineLength(data + line_end, size - line_end)) return 0;
+    return line_end;
+}
+
+// The end of an HTML block in the strict search: the end of the first line
+// from the opening one on that StrictHtmlBlockEndAt accepts, or 0.
+size_t StrictHtmlBlockEnd(const char* tag, size_t tag_size, const uint8_t* data, size_t size) {
+    for (size_t line = 0; line < size; line = LineEndAfter(data, line, size))
+        if (size_t end = StrictHtmlBlockEndAt(tag, tag_size, data, line, size)) return end;
     return 0;
 }
 
+constexpr size_t kBlockTagCount = sizeof(kBlockTags) / sizeof(kBlockTags[0]);
+
+// A remembered search for a block's end: the search from `from` found the
+// line [line, end) (line null: no end up to the end of the text).
+struct HtmlEndSearch {
+    const uint8_t* from = nullptr;
+    const uint8_t* line = nullptr;
+    const uint8_t* end = nullptr;
+};
+
 // Searches remembered while one ParseBlock call looks for HTML blocks, so
-// that openers without an end do not each rescan the rest of its text.  All
-// of them only move forward, and the text after the current block does not
-// change while the call lasts.
+// that openers without an end do not each rescan the rest of its text.  The
+// text after the current block does not change while the call lasts, and a
+// search from a later start finds what an earlier one found as long as the
+// later start lies before the found line.
 struct HtmlBlockScans {
-    ForwardScan name_end;                                                           // next '>' or ' '
-    ForwardScan comment_end;                                                        // next '>' after "--"
-    ForwardScan tag_end;                                                            // next '>'
-    const uint8_t* unclosed_from[sizeof(kBlockTags) / sizeof(kBlockTags[0])] = {};  // no end from here on
+    ForwardScan name_end;                        // next '>' or ' '
+    ForwardScan comment_end;                     // next '>' after "--"
+    ForwardScan tag_end;                         // next '>'
+    HtmlEndSearch strict_end[kBlockTagCount];    // per block tag: strict search
+    HtmlEndSearch anywhere_end[kBlockTagCount];  // per block tag: search anywhere
 };
 
 size_t BlockTagIndex(const char* tag) {
     size_t k = 0;
     while (kBlockTags[k] != tag) k++;
     return k;
+}
+
+// The strict search from data, through what `remembered` holds.  A start at
+// a line start inside the searched stretch before the found line finds the
+// same line: every line between was refused, and refusal does not depend on
+// where the search began (the opening line starts with '<').
+size_t RememberedStrictEnd(HtmlEndSearch* remembered, const char* tag, size_t tag_size, const uint8_t* data,
+                           size_t size) {
+    bool at_line_start = data == remembered->from || (data > remembered->from && data[-1] == '\n');
+    if (remembered->from && at_line_start && data >= remembered->from &&
+        (!remembered->line || data <= remembered->line))
+        return remembered->line ? static_cast<size_t>(remembered->end - data) : 0;
+    size_t end = StrictHtmlBlockEnd(tag, tag_size, data, size);
+    size_t line = end ? end - 1 : 0;
+    while (end && line > 0 && data[line - 1] != '\n') line--;
+    *remembered = {data, end ? data + line : nullptr, data + end};
+    return end;
+}
+
+// The search anywhere from data, through what `remembered` holds: a later
+// start before the found closing tag finds the same one.
+size_t RememberedEndAnywhere(HtmlEndSearch* remembered, const char* tag, size_t tag_size, const uint8_t* data,
+                             size_t size) {
+    if (remembered->from && data >= remembered->from && (!remembered->line || data <= remembered->line))
+        return remembered->line ? static_cast<size_t>(remembered->end - data) : 0;
+    size_t at = 0;
+    size_t end = HtmlBlockEndAnywhere(tag, tag_size, data, size, &at);
+    *remembered = {data, end ? data + at : nullptr, data + end};
+    return end;
 }
 
 size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, bool render,
@@ -523,16 +578,18 @@ size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
         return 0;
     }
 
-    // Where a search anywhere (the second one) found no end, a later start
-    // with the same tag finds none either, in both searches.
-    const uint8_t*& unclosed_from = scans->unclosed_from[BlockTagIndex(curtag)];
-    if (unclosed_from && data >= unclosed_from) return 0;
-    size_t tag_end = HtmlBlockEnd(curtag, data, size, true);
-    // a second, indented search, except for ins and del
-    if (!tag_end && std::strcmp(curtag, "ins") != 0 && std::strcmp(curtag, "del") != 0) {
-        tag_end = HtmlBlockEnd(curtag, data, size, false);
-        if (!tag_end) unclosed_from = data;
-    }
+    // The block ends with the first line, from the opening one on, that holds
+    // its closing tag followed by nothing but blanks, is not indented and is
+    // followed by a blank line; failing that (except for ins and del), with
+    // the first closing tag anywhere that ends its line.
+    size_t tag_size = std::strlen(curtag);
+    size_t tag_index = BlockTagIndex(curtag);
+    bool remember = doc->remember_scans;
+    size_t tag_end = remember ? RememberedStrictEnd(&scans->strict_end[tag_index], curtag, tag_size, data, size)
+                              : StrictHtmlBlockEnd(curtag, tag_size, data, size);
+    if (!tag_end && std::strcmp(curtag, "ins") != 0 && std::strcmp(curtag, "del") != 0)
+        tag_end = remember ? RememberedEndAnywhere(&scans->anywhere_end[tag_index], curtag, tag_size, data, size)
+                           : HtmlBlockEndAnywhere(curtag, tag_size, data, size, &i);
     if (!tag_end) return 0;
 
     work.size = tag_end;

@@ -71,12 +71,6 @@ namespace {
 inline bool IsLineEnd(uint8_t c) {
     return c == '\n' || c == '\r';
 }
-// Offset of the first byte c at or after data[i], or size.
-inline size_t FindByte(const uint8_t* data, size_t i, size_t size, uint8_t c) {
-    if (i >= size) return size;
-    const void* hit = std::memchr(data + i, c, size - i);
-    return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - data) : size;
-}
 
 // Whether a definition may start at data[beg]: '[' after at most three blanks.
 inline bool MayStartDefinition(const uint8_t* data, size_t beg, size_t size) {

@@ -44,7 +44,7 @@ constexpr std::array<uint8_t, 256> BuildHrefSafeTable() {
     for (int c = '0'; c <= '9'; ++c) table[c] = 1;
     for (int c = 'A'; c <= 'Z'; ++c) table[c] = 1;
     for (int c = 'a'; c <= 'z'; ++c) table[c] = 1;
-    const char* punctuation = "!#$%()*+,-./:;=?@_~";
+    const char* punctuation = "!#$%()*+,-./:;=?@_";
     for (const char* p = punctuation; *p; ++p) table[static_cast<uint8_t>(*p)] = 1;
     return table;
 }

@@ -163,11 +163,18 @@ inline uint8_t LowerAscii(uint8_t c) {
     return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
 }
 
+// Offset of the first byte c at or after data[i], or size when there is none.
+inline size_t FindByte(const uint8_t* data, size_t i, size_t size, uint8_t c) {
+    if (i >= size) return size;
+    const void* hit = std::memchr(data + i, c, size - i);
+    return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - data) : size;
+}
+
 // The offset just past the line feed ending the line at data[i] (i < size),
 // or size when the line has none.
 inline size_t LineEndAfter(const uint8_t* data, size_t i, size_t size) {
-    const void* lf = std::memchr(data + i, '\n', size - i);
-    return lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - data) + 1 : size;
+    size_t lf = FindByte(data, i, size, '\n');
+    return lf < size ? lf + 1 : size;
 }
 
 // --- document.cpp ---

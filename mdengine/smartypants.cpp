@@ -16,6 +16,7 @@
 
 #include "hoedown.h"
 #include "html_internal.h"
+#include "internal.h"
 
 namespace quillon {
 namespace {
@@ -238,13 +239,6 @@ size_t HandleBackslash(hoedown_buffer* ob, QuoteState&, const Cursor& at) {
             hoedown_buffer_putc(ob, '\\');
             return 0;
     }
-}
-
-// Position of the first `c` at or after `from`, or `size` when there is none.
-size_t FindByte(const uint8_t* text, size_t from, size_t size, uint8_t c) {
-    if (from >= size) return size;
-    const void* hit = std::memchr(text + from, c, size - from);
-    return hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - text) : size;
 }
 
 // Appends at most `want` bytes of the cursor's text; a construct cut off by

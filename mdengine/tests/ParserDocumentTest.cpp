@@ -71,6 +71,15 @@ const DocumentCase kDocumentCases[] = {
     // HTML blocks end at a closing tag followed by a blank line
     {"html_block_needs_blank_after", "<div>\n</div>\ntext\n</div>\n\nafter", 0,
      "<div>\n</div>\ntext\n</div>\n\n<p>after</p>\n"},
+    // failing that, at the first closing tag that ends its line, wherever it stands
+    {"html_block_text_after_end", "<div></div>\n`", 0, "<div></div>\n\n<p>`</p>\n"},
+    {"html_block_cut_short_opener", "<pre </pre>\no", 0, "<pre </pre>\n\n<p>o</p>\n"},
+    {"html_block_end_inside_line", "<pre>\n}</pre>\n\n</pre>\n", 0, "<pre>\n}</pre>\n\n<p></pre></p>\n"},
+    {"html_block_indented_end_strict_skips", "<div>\n </div>\n\nx</div>\n\n", 0, "<div>\n </div>\n\nx</div>\n"},
+    {"html_block_ins_needs_strict_end", "<ins>\n</ins>\ntext", 0, "<p><ins>\n</ins>\ntext</p>\n"},
+    // a tilde in a destination is written as %7E
+    {"tilde_in_inline_destination", "[](~)", 0, "<p><a href=\"%7E\"></a></p>\n"},
+    {"tilde_in_reference_destination", "[3]\n[3]:~", 0, "<p><a href=\"%7E\">3</a></p>\n"},
     {"empty_input", "", 0, ""},
     {"only_newlines", "\n\n\r\n", 0, ""},
 };

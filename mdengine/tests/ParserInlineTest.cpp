@@ -77,9 +77,11 @@ TEST(ParserInline, RememberedSearchesAgreeWithPlainScans) {
 // block tags, comments and rules.
 TEST(ParserInline, RememberedHtmlBlockSearchesAgreeWithPlainScans) {
     std::mt19937 random(3);
-    const char* lines[] = {"<div>",   "</div>", "<del>",  "</del>",       "<p class=x>", "</p>", "text",
-                           "",        "",       "<!--",   "-->",          "<hr>",        "<hr",  "  </div>",
-                           "</DIV> ", "<ins>",  "</ins>", "<ins>x</ins>", "<div>x</div>"};
+    const char* lines[] = {
+        "<div>",  "</div>",       "<del>",        "</del>",  "<p class=x>", "</p>",        "text",        "",
+        "",       "<!--",         "-->",          "<hr>",    "<hr",         "  </div>",    "</DIV> ",     "<ins>",
+        "</ins>", "<ins>x</ins>", "<div>x</div>", "x</div>", "<div></div>", "<pre </pre>", "y</b></div>", " </ins>",
+        "<pre>",  "}</pre>"};
     const size_t line_count = sizeof(lines) / sizeof(lines[0]);
     for (int round = 0; round < 3000; round++) {
         std::string input;

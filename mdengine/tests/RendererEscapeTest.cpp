@@ -48,8 +48,8 @@ const EscapeCase kCases[] = {
     {Escaper::HtmlSecure, "</a>", "&lt;&#47;a&gt;"},
     {Escaper::Html, std::string("a\0b\xC3\xA4", 5), std::string("a\0b\xC3\xA4", 5)},
     {Escaper::Html, "&&", "&amp;&amp;"},
-    {Escaper::Href, "http://x.y/a-b_c.d~e?f=1;g=2#h@i!$*(),+:%41", "http://x.y/a-b_c.d~e?f=1;g=2#h@i!$*(),+:%41"},
-    {Escaper::Href, "a b\"<>[\\]^`{|}", "a%20b%22%3C%3E%5B%5C%5D%5E%60%7B%7C%7D"},
+    {Escaper::Href, "http://x.y/a-b_c.d?f=1;g=2#h@i!$*(),+:%41", "http://x.y/a-b_c.d?f=1;g=2#h@i!$*(),+:%41"},
+    {Escaper::Href, "a b\"<>[\\]^`{|}~", "a%20b%22%3C%3E%5B%5C%5D%5E%60%7B%7C%7D%7E"},
     {Escaper::Href, "?a=1&b='2'", "?a=1&amp;b=&#x27;2&#x27;"},
     {Escaper::Href, std::string("\x01\x7F\xC3\xA4\x00", 5), "%01%7F%C3%A4%00"},
 };

@@ -4,8 +4,8 @@
 // through RunRenderer with the words of args.txt, the input read whole as the
 // page builder hands it over; SmartyPants runs over expected.html, so that its
 // result is judged apart from the renderer's. A case passes when both match
-// byte for byte. Every group prints its pass rates; features, classic and
-// micro must pass every case, random at least 99%. Without the shared folder
+// byte for byte. Every group prints its pass rates and must pass every case.
+// Without the shared folder
 // the tests are skipped.
 //
 // Usage (from the build directory):
@@ -53,10 +53,7 @@ void PrintTo(const ConformanceGroup& group, std::ostream* stream) {
 }
 
 const ConformanceGroup Groups[] = {
-    {"features", 1.0},
-    {"classic", 1.0},
-    {"micro", 1.0},
-    {"random", 0.99},
+    {"features", 1.0}, {"classic", 1.0}, {"micro", 1.0}, {"random", 1.0}, {"realworld", 1.0},
 };
 
 std::string Environment(const char* name) {
@@ -161,6 +158,12 @@ TEST_P(MarkdownConformance, GroupPassesItsShareOfCases) {
             std::printf("INCOMPLETE %s\n", path.string().c_str());
             continue;
         }
+        // The output slots hold zero-terminated texts: what a run hands over
+        // ends at the first zero byte.  The reference's SmartyPants copies one
+        // byte past its input when a verbatim element or comment runs to the
+        // end, and that byte (a zero) stands in some expected files.
+        expected = expected.substr(0, expected.find('\0'));
+        expectedSmarty = expectedSmarty.substr(0, expectedSmarty.find('\0'));
         int status = 0;
         std::string html = Render(input, SplitWords(args), status);
         std::string smarty = ApplySmartypants(expected);
