@@ -44,14 +44,18 @@ void ReleaseWorkBuffer(hoedown_document* doc, WorkBufferKind kind) {
 }
 
 unsigned int HashReferenceName(const uint8_t* name, size_t size) {
-    unsigned int hash = 0;
-    for (size_t i = 0; i < size; ++i) hash = LowerAscii(name[i]) + (hash << 6) + (hash << 16) - hash;
+    uint32_t hash = 0;
+    for (size_t i = 0; i < size; ++i) hash = LowerAscii(name[i]) + hash * kReferenceHashFactor;
     return hash;
 }
 
-const LinkReference* FindLinkReference(const hoedown_document* doc, const uint8_t* name, size_t size) {
-    auto it = doc->ref_by_hash.find(HashReferenceName(name, size));
+const LinkReference* FindLinkReferenceByHash(const hoedown_document* doc, unsigned int hash) {
+    auto it = doc->ref_by_hash.find(hash);
     return it == doc->ref_by_hash.end() ? nullptr : &doc->refs[it->second];
+}
+
+const LinkReference* FindLinkReference(const hoedown_document* doc, const uint8_t* name, size_t size) {
+    return FindLinkReferenceByHash(doc, HashReferenceName(name, size));
 }
 
 Footnote* FindFootnote(const hoedown_document* doc, const uint8_t* name, size_t size) {

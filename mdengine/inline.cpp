@@ -2,6 +2,7 @@
 // handlers for emphasis, code spans, links, images, autolinks, raw HTML,
 // entities, escapes, line breaks, footnote references, quotes,
 // superscripts and math.
+#include <algorithm>
 #include <cstring>
 
 #include "internal.h"
@@ -149,16 +150,58 @@ size_t CharEmphasis(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, si
 
 // --- code spans, line breaks --------------------------------------------------
 
-size_t CharCodespan(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
-    size_t end, nb = 0, i = 0;
-    while (nb < size && data[nb] == '`') nb++;
-    for (end = nb; end < size && i < nb; end++) {
-        if (data[end] == '`')
-            i++;
-        else
-            i = 0;
+// Lists the backtick runs of the span with the longest run from each on.
+void ListBacktickRuns(SpanScans* scans) {
+    const uint8_t* span = scans->begin;
+    size_t size = static_cast<size_t>(scans->end - span);
+    std::vector<uint32_t> lengths;
+    for (size_t i = FindByte(span, 0, size, '`'); i < size; i = FindByte(span, i, size, '`')) {
+        size_t start = i;
+        while (i < size && span[i] == '`') i++;
+        scans->backtick_run_end_at.push_back(static_cast<uint32_t>(i));
+        lengths.push_back(static_cast<uint32_t>(i - start));
     }
-    if (i < nb && end >= size) return 0;
+    scans->longest_backtick_run_from.assign(lengths.size(), 0);
+    uint32_t longest = 0;
+    for (size_t k = lengths.size(); k-- > 0;)
+        scans->longest_backtick_run_from[k] = longest = std::max(longest, lengths[k]);
+}
+
+// Whether some backtick run after the one ending at data + run_end is at
+// least run_end long, by the span's list of runs.
+bool HasLongEnoughRunAfter(const SpanScans* scans, const uint8_t* data, size_t run_end) {
+    const std::vector<uint32_t>& ends = scans->backtick_run_end_at;
+    uint32_t end = static_cast<uint32_t>(data + run_end - scans->begin);
+    size_t next = static_cast<size_t>(std::upper_bound(ends.begin(), ends.end(), end) - ends.begin());
+    return next < ends.size() && scans->longest_backtick_run_from[next] >= run_end;
+}
+
+// A code span opens with a run of backticks and closes at the first later run
+// at least as long (its first bytes close it).  An opener inside a run is the
+// rest of that run.
+size_t CharCodespan(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+    SpanScans* scans = ScansFor(doc, data, size);
+    size_t end, nb = 0, run = 0;
+    if (scans) {
+        // Once an opener found no closer, the list of runs tells the others
+        // whether they close before they search.
+        nb = static_cast<size_t>(
+            ScanForward(&scans->backtick_run_end, data, data + size, [](const uint8_t* p) { return *p != '`'; }) -
+            data);
+        if (!scans->backtick_run_end_at.empty() && !HasLongEnoughRunAfter(scans, data, nb)) return 0;
+    } else {
+        while (nb < size && data[nb] == '`') nb++;
+    }
+    for (end = nb; end < size && run < nb; end++) {
+        if (data[end] == '`')
+            run++;
+        else
+            run = 0;
+    }
+    if (run < nb && end >= size) {
+        if (scans && scans->backtick_run_end_at.empty()) ListBacktickRuns(scans);
+        return 0;
+    }
 
     size_t f_begin = nb;
     while (f_begin < end && data[f_begin] == ' ') f_begin++;
@@ -414,6 +457,45 @@ void ReplaceLineFeeds(hoedown_buffer* out, const uint8_t* data, size_t size) {
     }
 }
 
+// Hash of the reference name that the link text data[1, text_end) spells,
+// as ReplaceLineFeeds and HashReferenceName would give it.  Long texts take
+// it from the span's prefix hashes, so that nested brackets do not hash the
+// same bytes again for every level: the byte before the text is always '[',
+// so each byte of the text maps to the same name byte in the whole span as
+// in the text alone.
+unsigned int LinkTextNameHash(hoedown_document* doc, const uint8_t* data, size_t text_end, size_t size) {
+    constexpr size_t kLongText = 256;
+    SpanScans* scans = ScansFor(doc, data, size);
+    if (!scans || text_end - 1 < kLongText) {
+        hoedown_buffer* name = NewWorkBuffer(doc, kSpanWork);
+        ReplaceLineFeeds(name, data + 1, text_end - 1);
+        unsigned int hash = HashReferenceName(name->data, name->size);
+        ReleaseWorkBuffer(doc, kSpanWork);
+        return hash;
+    }
+    std::vector<uint32_t>& hashes = scans->name_hash_prefix;
+    std::vector<uint32_t>& lengths = scans->name_length_prefix;
+    if (hashes.empty()) {
+        const uint8_t* span = scans->begin;
+        size_t span_size = static_cast<size_t>(scans->end - span);
+        hashes.resize(span_size + 1);
+        lengths.resize(span_size + 1);
+        hashes[0] = lengths[0] = 0;
+        for (size_t j = 0; j < span_size; j++) {
+            bool dropped = span[j] == '\n' && j > 0 && span[j - 1] == ' ';
+            uint8_t c = span[j] == '\n' ? ' ' : LowerAscii(span[j]);
+            hashes[j + 1] = dropped ? hashes[j] : c + hashes[j] * kReferenceHashFactor;
+            lengths[j + 1] = lengths[j] + (dropped ? 0 : 1);
+        }
+    }
+    size_t from = static_cast<size_t>(data + 1 - scans->begin),
+           to = static_cast<size_t>(data + text_end - scans->begin);
+    uint32_t factor = 1, base = kReferenceHashFactor;
+    for (uint32_t exponent = lengths[to] - lengths[from]; exponent; exponent >>= 1, base *= base)
+        if (exponent & 1) factor *= base;
+    return hashes[to] - hashes[from] * factor;
+}
+
 size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
     const bool is_img = offset && data[-1] == '!' && !IsEscaped(data - offset, offset - 1);
     const bool is_footnote = (doc->ext_flags & HOEDOWN_EXT_FOOTNOTES) && size > 1 && data[1] == '^';
@@ -538,21 +620,18 @@ size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t
         while (i < size && data[i] != ']') i++;
         if (i >= size) goto cleanup;
         link_e = i;
-        hoedown_buffer* id = NewWorkBuffer(doc, kSpanWork);
-        if (link_b == link_e)
-            ReplaceLineFeeds(id, data + 1, txt_e - 1);
-        else
-            hoedown_buffer_put(id, data + link_b, link_e - link_b);
-        const LinkReference* lr = FindLinkReference(doc, id->data, id->size);
+        const LinkReference* lr = doc->ref_by_hash.empty() ? nullptr
+                                  : link_b == link_e
+                                      ? FindLinkReferenceByHash(doc, LinkTextNameHash(doc, data, txt_e, size))
+                                      : FindLinkReference(doc, data + link_b, link_e - link_b);
         if (!lr) goto cleanup;
         link = lr->link;
         title = lr->title;
         i++;
     } else {
         // shortcut reference: [text]
-        hoedown_buffer* id = NewWorkBuffer(doc, kSpanWork);
-        ReplaceLineFeeds(id, data + 1, txt_e - 1);
-        const LinkReference* lr = FindLinkReference(doc, id->data, id->size);
+        const LinkReference* lr =
+            doc->ref_by_hash.empty() ? nullptr : FindLinkReferenceByHash(doc, LinkTextNameHash(doc, data, txt_e, size));
         if (!lr) goto cleanup;
         link = lr->link;
         title = lr->title;

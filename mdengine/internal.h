@@ -3,6 +3,7 @@
 #ifndef QUILLON_MDENGINE_INTERNAL_H
 #define QUILLON_MDENGINE_INTERNAL_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,6 +83,15 @@ struct SpanScans {
     ForwardScan autolink_stop;        // next '>', quote, blank or line feed
     ForwardScan backslash;            // next '\\'
     ForwardScan quote_run;            // end of a run of '"'
+    ForwardScan backtick_run_end;     // next byte that is not '`'
+    // The span's backtick runs, made when a code span opener first finds no
+    // closer: where each run ends (offset), and the longest run from it on.
+    std::vector<uint32_t> backtick_run_end_at;
+    std::vector<uint32_t> longest_backtick_run_from;
+    // Reference-name hashes and lengths of the span's prefixes, by offset,
+    // made for the first long link text (see LinkTextNameHash).
+    std::vector<uint32_t> name_hash_prefix;
+    std::vector<uint32_t> name_length_prefix;
     // Outcomes of long closer searches by where their main loop stood:
     // (slot << 32 | position) to the closer's position + 1, or 0 for none.
     std::unique_ptr<std::unordered_map<uint64_t, uint32_t>> outcomes;
@@ -183,8 +193,12 @@ void ReleaseWorkBuffer(hoedown_document* doc, WorkBufferKind kind);
 inline size_t CurrentNesting(const hoedown_document* doc) {
     return doc->work[kBlockWork].in_use + doc->work[kSpanWork].in_use;
 }
+// Reference names are matched by hash alone: hash = lower(byte) + hash * 65599
+// over the name's bytes, modulo 2^32.
+constexpr uint32_t kReferenceHashFactor = 65599;
 unsigned int HashReferenceName(const uint8_t* name, size_t size);
 const LinkReference* FindLinkReference(const hoedown_document* doc, const uint8_t* name, size_t size);
+const LinkReference* FindLinkReferenceByHash(const hoedown_document* doc, unsigned int hash);
 Footnote* FindFootnote(const hoedown_document* doc, const uint8_t* name, size_t size);
 // Length of the line when it holds only blanks (counting its line feed), else 0.
 size_t EmptyLineLength(const uint8_t* data, size_t size);
