@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""How rendering time grows with deeply nested and with unclosed input.
+"""How rendering time grows on the engine's pathological inputs.
 
-For each pattern (a run of '>', '[', '*', nested list markers, ... and
-openers that never close) renders a small and a ten times larger input with
+For each case of mdengine/tests/pathological-inputs.txt (deep nesting,
+openers that never close, backtick runs, nested brackets, HTML blocks whose
+end is not at a line start) renders a small and a ten times larger input with
 quillon-render under the default nesting limit, and prints both processor
 times and their ratio. Nesting is bounded by the limit and no scan may go
 back over the text, so time should grow about linearly: a ratio above 12 is
@@ -16,36 +17,31 @@ import tempfile
 
 from benchlib import best_of, megabytes
 
-NESTING = [
-    ('blockquote markers', b'>'),
-    ('quote markers with spaces', b'> '),
-    ('open brackets', b'['),
-    ('stars', b'*'),
-    ('underscores', b'_'),
-    ('backticks', b'`'),
-    ('list markers', b'- '),
-    ('ordered list markers', b'1. '),
-    ('mixed containers', b'> - 1. '),
-    ('html blocks', b'<div>'),
-    ('brackets and stars', b'[*'),
-    ('brackets and underscores', b'[_'),
-]
-UNCLOSED = [
-    ('link destinations', b'[a]('),
-    ('image destinations', b'![a]('),
-    ('reference links', b'[a]['),
-    ('tags', b'<a '),
-    ('autolinks', b'<http://'),
-    ('comments', b'<!--'),
-    ('superscripts', b'^('),
-    ('double quotes', b'"'),
-]
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'mdengine', 'tests', 'pathological-inputs.txt')
 LIMIT = 12.0
 
 
-def write_input(path, unit, size):
+def unescape(field):
+    return field.replace('\\\\', '\0').replace('\\n', '\n').replace('\0', '\\').encode()
+
+
+def read_cases(path):
+    """The engine's table of pathological inputs: (name, head, opener, middle, closer)."""
+    cases = []
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if line and not line.startswith('#'):
+                fields = (line.split('\t') + [''] * 5)[:5]
+                cases.append((fields[0],) + tuple(unescape(x) for x in fields[1:]))
+    return cases
+
+
+def write_input(path, case, size):
+    _, head, opener, middle, closer = case
+    repeats = (size - len(head) - len(middle)) // (len(opener) + len(closer))
     with open(path, 'wb') as f:
-        f.write(unit * (size // len(unit)) + b' x\n')
+        f.write(head + opener * repeats + middle + closer * repeats)
 
 
 def main():
@@ -54,6 +50,7 @@ def main():
     parser.add_argument('--megabytes', type=float, default=1)
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--timeout', type=float, default=60, help='seconds allowed for one run')
+    parser.add_argument('--cases', default=CASES, help='table of inputs (the engine test\'s)')
     parser.add_argument('--words', default='--all-block --all-span', help='renderer option words')
     args = parser.parse_args()
     small = int(args.megabytes * 1024 * 1024)
@@ -63,12 +60,13 @@ def main():
     print(f'quillon-render {args.words}; processor time, best of {args.runs}')
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, 'input.md')
-        for title, patterns in (('nesting', NESTING), ('unclosed openers', UNCLOSED)):
-            print(f'{title:28} {megabytes(small):6.1f} MB   {megabytes(10 * small):6.1f} MB   ratio')
-            for name, unit in patterns:
+        for title, patterns in (('pathological inputs', read_cases(args.cases)),):
+            print(f'{title:34} {megabytes(small):6.1f} MB   {megabytes(10 * small):6.1f} MB   ratio')
+            for case in patterns:
+                name = case[0]
                 times = []
                 for size in (small, 10 * small):
-                    write_input(path, unit, size)
+                    write_input(path, case, size)
                     result = best_of(args.runs, command, path, timeout=args.timeout)
                     times.append(result[2] if result else None)
                     if result is None:
@@ -76,7 +74,7 @@ def main():
                 if None in times:
                     shown = [f'{t:8.3f} s' if t is not None else f'>{args.timeout:6.0f} s ' for t in times]
                     shown += ['         -'] * (2 - len(shown))
-                    print(f'  {name:26} {shown[0]} {shown[1]}      -  TIMED OUT')
+                    print(f'  {name:32} {shown[0]} {shown[1]}      -  TIMED OUT')
                     failures += 1
                     continue
                 ratio = times[1] / max(times[0], 1e-3)
@@ -85,7 +83,7 @@ def main():
                 if ratio > LIMIT:
                     flag = '  OVER THE LIMIT'
                     failures += 1
-                print(f'  {name:26} {times[0]:8.3f} s {times[1]:8.3f} s {ratio:6.2f}x{flag}')
+                print(f'  {name:32} {times[0]:8.3f} s {times[1]:8.3f} s {ratio:6.2f}x{flag}')
     print(f'worst ratio {worst:.2f}x for 10x the input (limit {LIMIT:g}x); {failures} pattern(s) over the limit')
 
 

@@ -794,8 +794,9 @@ size_t SkipToCloser(SpanScans* scans, const uint8_t* data, size_t i, size_t size
     const uint8_t* end = data + size;
     const uint8_t* stop =
         ScanForByte(closer == ']' ? &scans->close_bracket : &scans->close_paren, data + i, end, closer);
-    if (!*tmp_i) {
-        const uint8_t* first = ScanForByte(&scans->next_closer[slot], data + i, end, c);
+    if (!*tmp_i && c != closer) {
+        ForwardScan* next = closer == ']' ? &scans->next_closer[slot] : &scans->next_closer_after[slot];
+        const uint8_t* first = ScanForByte(next, data + i, end, c);
         if (first < stop) *tmp_i = static_cast<size_t>(first - data);
     }
     return static_cast<size_t>(stop - data);

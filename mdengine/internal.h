@@ -40,31 +40,46 @@ struct Footnote {
     hoedown_buffer* contents = nullptr;
 };
 
-// A remembered forward search within an inline span: a scan from `from`
-// stopped at `found` (the span's end when nothing matched), so a scan for
-// the same thing starting anywhere in [from, found] stops there too.
+// A remembered forward search within one text: a scan from `from` stopped at
+// `found` (the text's end when nothing matched), so a scan for the same thing
+// starting anywhere in [from, found] stops there too, and one starting before
+// `from` needs to look only up to `from`.
 struct ForwardScan {
     const uint8_t* from = nullptr;
     const uint8_t* found = nullptr;
 };
 
 // Where a forward scan from `from` for bytes matching `match` stops, using
-// and updating what `scan` remembers.
+// and updating what `scan` remembers.  `end` is the same for every scan.
 template <class Match>
 const uint8_t* ScanForward(ForwardScan* scan, const uint8_t* from, const uint8_t* end, Match match) {
-    if (scan->from && scan->from <= from && from <= scan->found) return scan->found;
     const uint8_t* p = from;
+    if (scan->from && scan->from <= from && from <= scan->found) return scan->found;
+    if (scan->from && from < scan->from) {
+        while (p < scan->from && !match(p)) p++;
+        if (p < scan->from) return p;
+        scan->from = from;
+        return scan->found;
+    }
     while (p < end && !match(p)) p++;
     scan->from = from;
     scan->found = p;
     return p;
 }
 
+// ScanForward for the byte c.
 inline const uint8_t* ScanForByte(ForwardScan* scan, const uint8_t* from, const uint8_t* end, uint8_t c) {
     if (scan->from && scan->from <= from && from <= scan->found) return scan->found;
-    const void* hit = from < end ? std::memchr(from, c, static_cast<size_t>(end - from)) : nullptr;
+    bool before = scan->from && from < scan->from;
+    const uint8_t* stop = before ? scan->from : end;
+    const void* hit = from < stop ? std::memchr(from, c, static_cast<size_t>(stop - from)) : nullptr;
+    if (hit) {
+        if (before) return static_cast<const uint8_t*>(hit);
+        scan->found = static_cast<const uint8_t*>(hit);
+    } else if (!before) {
+        scan->found = end;
+    }
     scan->from = from;
-    scan->found = hit ? static_cast<const uint8_t*>(hit) : end;
     return scan->found;
 }
 
@@ -73,17 +88,18 @@ inline const uint8_t* ScanForByte(ForwardScan* scan, const uint8_t* from, const 
 struct SpanScans {
     const uint8_t* begin = nullptr;
     const uint8_t* end = nullptr;
-    ForwardScan emphasis_stop[7];     // next c, '[' or '`', for c = '*', '_', '~', '=', ']', ')', '"'
-    ForwardScan next_closer[7];       // next c, for the same
-    ForwardScan close_bracket;        // next ']'
-    ForwardScan close_paren;          // next ')'
-    ForwardScan quote_after_spacing;  // next quote preceded by a blank or line feed
-    ForwardScan tag_end;              // next '>'
-    ForwardScan comment_end;          // next "-->"
-    ForwardScan autolink_stop;        // next '>', quote, blank or line feed
-    ForwardScan backslash;            // next '\\'
-    ForwardScan quote_run;            // end of a run of '"'
-    ForwardScan backtick_run_end;     // next byte that is not '`'
+    ForwardScan emphasis_stop[7];      // next c, '[' or '`', for c = '*', '_', '~', '=', ']', ')', '"'
+    ForwardScan next_closer[7];        // next c, for the same, inside link texts
+    ForwardScan next_closer_after[7];  // next c, for the same, inside destinations and reference names
+    ForwardScan close_bracket;         // next ']'
+    ForwardScan close_paren;           // next ')'
+    ForwardScan quote_after_spacing;   // next quote preceded by a blank or line feed
+    ForwardScan tag_end;               // next '>'
+    ForwardScan comment_end;           // next "-->"
+    ForwardScan autolink_stop;         // next '>', quote, blank or line feed
+    ForwardScan backslash;             // next '\\'
+    ForwardScan quote_run;             // end of a run of '"'
+    ForwardScan backtick_run_end;      // next byte that is not '`'
     // The span's backtick runs, made when a code span opener first finds no
     // closer: where each run ends (offset), and the longest run from it on.
     std::vector<uint32_t> backtick_run_end_at;
