@@ -11,7 +11,7 @@
 
 namespace {
 
-const unsigned kAllExtensions = 0x7FFFu & ~0x400u;
+const unsigned kAllExtensions = HOEDOWN_EXT_BLOCK | HOEDOWN_EXT_SPAN | HOEDOWN_EXT_FLAGS | HOEDOWN_EXT_NEGATIVE;
 
 std::string Render(const std::string& markdown, unsigned extensions, bool remember_scans = true) {
     return RenderMarkdown(markdown, extensions, 16, remember_scans);
@@ -88,6 +88,45 @@ TEST(ParserInline, RememberedHtmlBlockSearchesAgreeWithPlainScans) {
         size_t length = 1 + random() % 30;
         for (size_t i = 0; i < length; i++) input += std::string(lines[random() % line_count]) + "\n";
         ASSERT_EQ(Render(input, 0, true), Render(input, 0, false)) << "input: " << input;
+    }
+}
+
+// Long link texts take their reference name's hash from the span's prefix
+// hashes: nested brackets around texts of several lines, in mixed letter
+// case, find the reference defined with the name in one line as plain
+// hashing does.
+TEST(ParserInline, LongLinkTextsFindTheirReferenceAsPlainHashingDoes) {
+    std::mt19937 random(17);
+    const char* words[] = {"a", "Bc", "DEF", "gh", "x", "Yz"};
+    for (int round = 0; round < 200; round++) {
+        std::string text, name;
+        size_t length = 100 + random() % 2000;
+        while (text.size() < length) {
+            std::string word = words[random() % 6];
+            text += word;
+            name += word;
+            switch (random() % 4) {
+                case 0:  // a line feed after a blank is dropped from the name
+                    text += " \n";
+                    name += " ";
+                    break;
+                case 1:  // a line feed alone becomes a blank
+                    text += "\n";
+                    name += " ";
+                    break;
+                default:
+                    text += " ";
+                    name += " ";
+            }
+        }
+        text += "end";
+        name += "END";
+        std::string depth(random() % 4, '[');
+        std::string input =
+            "x " + depth + "[" + text + "]" + std::string(depth.size(), ']') + "\n\n[" + name + "]: /u\n";
+        std::string html = Render(input, 0, true);
+        ASSERT_EQ(html, Render(input, 0, false)) << "input: " << input;
+        ASSERT_NE(html.find("<a href=\"/u\">"), std::string::npos) << "input: " << input;
     }
 }
 
