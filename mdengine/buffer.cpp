@@ -84,7 +84,7 @@ void hoedown_buffer_put(hoedown_buffer* buf, const uint8_t* data, size_t size) {
     if (size == 0) return;
     if (buf->size > SIZE_MAX - size) AllocationFailed();
     if (buf->size + size > buf->asize) hoedown_buffer_grow(buf, buf->size + size);
-    std::memmove(buf->data + buf->size, data, size);
+    std::memcpy(buf->data + buf->size, data, size);
     buf->size += size;
 }
 

@@ -10,7 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine64 xvfb xauth
   clang libclang-rt-14-dev
-  cmark-gfm
+  cmark-gfm libmd4c-dev libmd4c-html0-dev
   chromium fonts-dejavu-core
   nodejs npm
 )

@@ -16,39 +16,95 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
-bool ReadWholeStream(std::FILE* stream, std::string& content) {
-    char chunk[65536];
-    std::size_t count;
-    while ((count = std::fread(chunk, 1, sizeof chunk, stream)) > 0) content.append(chunk, count);
-    return !std::ferror(stream);
-}
+// The input as the run takes it: zero-terminated bytes that stay in place
+// until the run has finished.
+class InputText {
+public:
+    InputText() = default;
+    InputText(const InputText&) = delete;
+    InputText& operator=(const InputText&) = delete;
+    ~InputText() {
+#ifndef _WIN32
+        if (mapped_) ::munmap(mapped_, mappedSize_);
+#endif
+    }
+    const char* Text() const {
+        return mapped_ ? static_cast<const char*>(mapped_) : content_.c_str();
+    }
 
-// Reads FILE (none: standard input) whole; on failure writes the reason and
-// returns false.
-bool ReadInput(const char* fileName, std::string& content) {
-    std::FILE* file = fileName ? std::fopen(fileName, "rb") : stdin;
-    if (!file) {
-        std::fprintf(stderr, "Unable to open input file \"%s\": %s\n", fileName, std::strerror(errno));
+    // Reads FILE (none: standard input) whole; on failure writes the reason
+    // and returns false.
+    bool Read(const char* fileName) {
+        std::FILE* file = fileName ? std::fopen(fileName, "rb") : stdin;
+        if (!file) {
+            std::fprintf(stderr, "Unable to open input file \"%s\": %s\n", fileName, std::strerror(errno));
+            return false;
+        }
+        errno = 0;
+        bool read = (fileName && Map(file)) || ReadStream(file, fileName != nullptr);
+        int error = errno ? errno : EIO;
+        if (fileName) std::fclose(file);
+        if (!read)
+            std::fprintf(stderr, "Unable to read input file \"%s\": %s\n", fileName ? fileName : "-",
+                         std::strerror(error));
+        return read;
+    }
+
+private:
+    // A file is mapped rather than read when the zero bytes that fill its
+    // last page can end the text, that is when its size is not a whole
+    // number of pages.
+    bool Map(std::FILE* file) {
+#ifndef _WIN32
+        struct stat status;
+        long page = ::sysconf(_SC_PAGESIZE);
+        if (::fstat(::fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 || page <= 0 ||
+            status.st_size % page == 0)
+            return false;
+        std::size_t size = static_cast<std::size_t>(status.st_size);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, ::fileno(file), 0);
+        if (mapped == MAP_FAILED) return false;
+        mapped_ = mapped;
+        mappedSize_ = size;
+        return true;
+#else
+        (void)file;
         return false;
+#endif
     }
-    // A file's size is known ahead: reserve it, so that the text is held once.
-    if (fileName && std::fseek(file, 0, SEEK_END) == 0) {
-        long size = std::ftell(file);
-        if (size > 0) content.reserve(static_cast<std::size_t>(size) + 1);
-        std::rewind(file);
+
+    // Reads the stream to its end straight into the text: a file's size is
+    // known ahead, standard input grows the text as it comes.
+    bool ReadStream(std::FILE* stream, bool sized) {
+        std::size_t capacity = 65536;
+        if (sized && std::fseek(stream, 0, SEEK_END) == 0) {
+            long size = std::ftell(stream);
+            if (size > 0) capacity = static_cast<std::size_t>(size) + 1;
+            std::rewind(stream);
+        }
+        std::size_t filled = 0;
+        for (;;) {
+            content_.resize(capacity);
+            filled += std::fread(&content_[filled], 1, capacity - filled, stream);
+            if (filled < capacity) break;
+            capacity *= 2;
+        }
+        content_.resize(filled);
+        return !std::ferror(stream);
     }
-    errno = 0;
-    bool read = ReadWholeStream(file, content);
-    int error = errno ? errno : EIO;
-    if (fileName) std::fclose(file);
-    if (!read)
-        std::fprintf(stderr, "Unable to read input file \"%s\": %s\n", fileName ? fileName : "-", std::strerror(error));
-    return read;
-}
+
+    std::string content_;
+    void* mapped_ = nullptr;
+    std::size_t mappedSize_ = 0;
+};
 
 int Run(int argc, char** argv) {
     using namespace quillon;
@@ -66,11 +122,11 @@ int Run(int argc, char** argv) {
     if (options.common.done) return 0;
     if (!parsed) return 1;
 
-    std::string source;
-    if (!ReadInput(options.common.inputFileName, source)) return 5;
+    InputText source;
+    if (!source.Read(options.common.inputFileName)) return 5;
 
     std::lock_guard<std::mutex> lock(MarkdownRunLock());
-    MarkdownSource = source.c_str();
+    MarkdownSource = source.Text();
     RenderedHtml = nullptr;
     int status = RunRenderer(count, words.data());
     char* result = RenderedHtml;
