@@ -1,6 +1,7 @@
 // HTML and href escaping.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "hoedown.h"
@@ -63,6 +64,58 @@ TEST(Escape, AppendsToExistingContent) {
     hoedown_escape_href(ob, reinterpret_cast<const uint8_t*>(" "), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ob->data), ob->size), "x&lt;%20");
     hoedown_buffer_free(ob);
+}
+
+// The escaper, byte by byte, as the rule reads.
+std::string EscapeHtmlByteByByte(const std::string& text, bool secure) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '"':
+                out += "&quot;";
+                break;
+            case '&':
+                out += "&amp;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            case '/':
+                out += secure ? "&#47;" : "/";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// Runs of plain bytes are skipped many bytes at a time: every byte value at
+// every place of a run, and random texts, escape as the byte-by-byte rule
+// does.
+TEST(Escape, HtmlEscapingMatchesTheByteByByteRule) {
+    for (int value = 0; value < 256; value++) {
+        for (size_t at = 0; at < 40; at++) {
+            std::string text(41, 'a');
+            text[at] = static_cast<char>(value);
+            ASSERT_EQ(Escape(Escaper::Html, text), EscapeHtmlByteByByte(text, false)) << value << " at " << at;
+        }
+    }
+    std::mt19937 random(7);
+    const char alphabet[] = "ab <>&\"'/\xC3\xA4\n";
+    for (int round = 0; round < 2000; round++) {
+        std::string text;
+        size_t length = random() % 100;
+        for (size_t i = 0; i < length; i++) text += alphabet[random() % (sizeof alphabet - 1)];
+        ASSERT_EQ(Escape(Escaper::Html, text), EscapeHtmlByteByByte(text, false)) << text;
+        ASSERT_EQ(Escape(Escaper::HtmlSecure, text), EscapeHtmlByteByByte(text, true)) << text;
+    }
 }
 
 }  // namespace
