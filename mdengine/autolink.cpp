@@ -4,7 +4,7 @@
 
 #include "internal.h"
 
-namespace quillon {
+namespace mdengine {
 namespace {
 
 // strchr() semantics: the terminating zero byte is part of every set.
@@ -167,4 +167,4 @@ size_t ScanUrlAutolink(size_t* rewind_p, hoedown_buffer* link, const uint8_t* da
     return link_end;
 }
 
-}  // namespace quillon
+}  // namespace mdengine

@@ -5,7 +5,7 @@
 
 #include "internal.h"
 
-namespace quillon {
+namespace mdengine {
 namespace {
 
 // --- HTML block tags --------------------------------------------------------
@@ -776,4 +776,4 @@ void RenderFootnotes(hoedown_buffer* ob, hoedown_document* doc) {
     ReleaseWorkBuffer(doc, kBlockWork);
 }
 
-}  // namespace quillon
+}  // namespace mdengine

@@ -7,7 +7,7 @@
 
 #include "internal.h"
 
-namespace quillon {
+namespace mdengine {
 
 const uint8_t kCharClass[256] = {
     // 0x00-0x0F: \t \n \v \f \r are spaces
@@ -289,9 +289,9 @@ size_t PutLineEnds(hoedown_buffer* text, const uint8_t* data, size_t i, size_t s
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace mdengine
 
-namespace quillon {
+namespace mdengine {
 namespace {
 
 // The parser's containers allocate through the standard library; like the
@@ -412,25 +412,25 @@ void FreeDocument(hoedown_document* doc) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace mdengine
 
 extern "C" {
 
 hoedown_document* hoedown_document_new(const hoedown_renderer* renderer, hoedown_extensions extensions,
                                        size_t max_nesting) {
-    return quillon::RunGuarded([&] { return quillon::NewDocument(renderer, extensions, max_nesting); });
+    return mdengine::RunGuarded([&] { return mdengine::NewDocument(renderer, extensions, max_nesting); });
 }
 
 void hoedown_document_render(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
-    quillon::RunGuarded([&] { quillon::RenderDocument(doc, ob, data, size); });
+    mdengine::RunGuarded([&] { mdengine::RenderDocument(doc, ob, data, size); });
 }
 
 void hoedown_document_render_inline(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
-    quillon::RunGuarded([&] { quillon::RenderDocumentInline(doc, ob, data, size); });
+    mdengine::RunGuarded([&] { mdengine::RenderDocumentInline(doc, ob, data, size); });
 }
 
 void hoedown_document_free(hoedown_document* doc) {
-    quillon::RunGuarded([&] { quillon::FreeDocument(doc); });
+    mdengine::RunGuarded([&] { mdengine::FreeDocument(doc); });
 }
 
 }  // extern "C"

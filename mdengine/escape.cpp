@@ -8,7 +8,7 @@
 
 #include "hoedown.h"
 
-namespace quillon {
+namespace mdengine {
 namespace {
 
 // Replacement texts of the HTML escaper; index 0 means "copy as it is".
@@ -99,18 +99,18 @@ void EscapeHref(hoedown_buffer* ob, const uint8_t* data, size_t size) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace mdengine
 
 extern "C" {
 
 void hoedown_escape_html(hoedown_buffer* ob, const uint8_t* data, size_t size, int secure) {
     if (!ob || !data) return;
-    quillon::EscapeHtml(ob, data, size, secure != 0);
+    mdengine::EscapeHtml(ob, data, size, secure != 0);
 }
 
 void hoedown_escape_href(hoedown_buffer* ob, const uint8_t* data, size_t size) {
     if (!ob || !data) return;
-    quillon::EscapeHref(ob, data, size);
+    mdengine::EscapeHref(ob, data, size);
 }
 
 }  // extern "C"

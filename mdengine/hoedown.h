@@ -4,8 +4,8 @@
  * flag names and values), so that code written against that library builds
  * unchanged against this engine.  Input is any byte sequence; output is
  * appended to growable byte buffers. */
-#ifndef QUILLON_MDENGINE_HOEDOWN_H
-#define QUILLON_MDENGINE_HOEDOWN_H
+#ifndef MDENGINE_HOEDOWN_H
+#define MDENGINE_HOEDOWN_H
 
 #include <stddef.h>
 #include <stdint.h>

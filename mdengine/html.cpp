@@ -10,7 +10,7 @@
 #include "hoedown.h"
 #include "html_internal.h"
 
-namespace quillon {
+namespace mdengine {
 
 void PutDecimal(hoedown_buffer* ob, long long value) {
     uint8_t digits[24];
@@ -490,7 +490,7 @@ hoedown_renderer BuildHtmlCallbacks() {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace mdengine
 
 extern "C" {
 
@@ -506,19 +506,19 @@ hoedown_html_tag hoedown_html_is_tag(const uint8_t* data, size_t size, const cha
         if (data[i] != static_cast<uint8_t>(*tagname)) return HOEDOWN_HTML_TAG_NONE;
     }
     if (i == size) return HOEDOWN_HTML_TAG_NONE;
-    if (quillon::IsAsciiSpace(data[i]) || data[i] == '>')
+    if (mdengine::IsAsciiSpace(data[i]) || data[i] == '>')
         return closing ? HOEDOWN_HTML_TAG_CLOSE : HOEDOWN_HTML_TAG_OPEN;
     return HOEDOWN_HTML_TAG_NONE;
 }
 
 hoedown_renderer* hoedown_html_renderer_new(hoedown_html_flags render_flags, int nesting_level) {
-    static const hoedown_renderer kCallbacks = quillon::BuildHtmlCallbacks();
+    static const hoedown_renderer kCallbacks = mdengine::BuildHtmlCallbacks();
     auto* renderer = static_cast<hoedown_renderer*>(hoedown_malloc(sizeof(hoedown_renderer)));
     *renderer = kCallbacks;
     // Without a block HTML callback the parser does not take HTML blocks as
     // such: their tags then pass through raw_html, which escapes or skips them.
     if (render_flags & (HOEDOWN_HTML_SKIP_HTML | HOEDOWN_HTML_ESCAPE)) renderer->blockhtml = nullptr;
-    renderer->opaque = quillon::NewRendererState(render_flags, nesting_level);
+    renderer->opaque = mdengine::NewRendererState(render_flags, nesting_level);
     return renderer;
 }
 

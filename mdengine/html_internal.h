@@ -1,13 +1,13 @@
 // Pieces shared by the HTML renderer (html.cpp) and the table-of-contents
 // renderer (toc.cpp): buffer helpers and the span callbacks both use.
-#ifndef QUILLON_MDENGINE_HTML_INTERNAL_H
-#define QUILLON_MDENGINE_HTML_INTERNAL_H
+#ifndef MDENGINE_HTML_INTERNAL_H
+#define MDENGINE_HTML_INTERNAL_H
 
 #include <cstddef>
 
 #include "hoedown.h"
 
-namespace quillon {
+namespace mdengine {
 
 // Appends a string literal without measuring it at run time.
 template <size_t N>
@@ -44,6 +44,6 @@ void RenderNormalText(hoedown_buffer* ob, const hoedown_buffer* text, const hoed
 // Puts the callbacks above into a renderer.
 void SetSharedSpanCallbacks(hoedown_renderer& r);
 
-}  // namespace quillon
+}  // namespace mdengine
 
 #endif

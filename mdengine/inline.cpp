@@ -7,7 +7,7 @@
 
 #include "internal.h"
 
-namespace quillon {
+namespace mdengine {
 namespace {
 
 // A handler looks at data[0] (the active character), may look back
@@ -496,175 +496,194 @@ unsigned int LinkTextNameHash(hoedown_document* doc, const uint8_t* data, size_t
     return hashes[to] - hashes[from] * factor;
 }
 
-size_t CharLink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
-    const bool is_img = offset && data[-1] == '!' && !IsEscaped(data - offset, offset - 1);
-    const bool is_footnote = (doc->ext_flags & HOEDOWN_EXT_FOOTNOTES) && size > 1 && data[1] == '^';
-    size_t i = 1, txt_e, link_b = 0, link_e = 0, title_b = 0, title_e = 0;
-    hoedown_buffer* content = nullptr;
+// Where a link points: its destination and title, either of them absent.
+struct LinkTarget {
     const hoedown_buffer* link = nullptr;
     const hoedown_buffer* title = nullptr;
-    hoedown_buffer* u_link = nullptr;
-    const size_t org_work_size = doc->work[kSpanWork].in_use;
-    int ret = 0;
+};
 
-    if ((is_footnote && !doc->md.footnote_ref) || (is_img && !doc->md.image) ||
-        (!is_img && !is_footnote && !doc->md.link))
-        goto cleanup;
+// A copy of data[begin, end) in a span work buffer, or null when empty.
+const hoedown_buffer* CopyToWorkBuffer(hoedown_document* doc, const uint8_t* data, size_t begin, size_t end) {
+    if (end <= begin) return nullptr;
+    hoedown_buffer* copy = NewWorkBuffer(doc, kSpanWork);
+    hoedown_buffer_put(copy, data + begin, end - begin);
+    return copy;
+}
 
-    // the closing bracket, skipping code spans and nested links
-    i += FindEmphasisChar(data + i, size - i, ']', doc->scans);
-    txt_e = i;
-    if (i < size && data[i] == ']')
-        i++;
-    else
-        goto cleanup;
-
-    if (is_footnote) {
-        if (txt_e < 3) goto cleanup;
-        Footnote* note = FindFootnote(doc, data + 2, txt_e - 2);
-        if (note && !note->used) {
-            doc->footnotes_used.push_back(note);
-            note->used = true;
-            note->number = static_cast<unsigned int>(doc->footnotes_used.size());
-            ret = doc->md.footnote_ref(ob, note->number, &doc->data);
-        }
-        goto cleanup;
-    }
-
-    // spacing between the text and the destination is allowed
+// An inline destination, data[i] just after its '(': the destination up to
+// the matching ')' or to a quote after spacing, then an optional title in
+// quotes, then ')'.  A destination in angle brackets loses them.  Returns
+// the offset after the ')', or 0 when there is none.
+size_t ReadInlineTarget(hoedown_document* doc, const uint8_t* data, size_t i, size_t size, LinkTarget* target) {
     while (i < size && IsSpacing(data[i])) i++;
-
-    if (i < size && data[i] == '(') {
-        // inline link: (destination "title")
-        i++;
-        while (i < size && IsSpacing(data[i])) i++;
-        link_b = i;
-        SpanScans* scans = ScansFor(doc, data, size);
-        if (scans) {
-            // with no ')' and no quote after spacing ahead, the scan below runs off the end
-            const uint8_t* end = data + size;
-            if (ScanForByte(&scans->close_paren, data + i, end, ')') == end &&
-                ScanForward(&scans->quote_after_spacing, data + i, end,
-                            [](const uint8_t* p) { return (*p == '\'' || *p == '"') && IsSpacing(p[-1]); }) == end)
-                goto cleanup;
+    size_t link_begin = i, link_end = 0, title_begin = 0, title_end = 0;
+    if (SpanScans* scans = ScansFor(doc, data, size)) {
+        // with no ')' and no quote after spacing ahead, the scan below runs off the end
+        const uint8_t* end = data + size;
+        if (ScanForByte(&scans->close_paren, data + i, end, ')') == end &&
+            ScanForward(&scans->quote_after_spacing, data + i, end,
+                        [](const uint8_t* p) { return (*p == '\'' || *p == '"') && IsSpacing(p[-1]); }) == end)
+            return 0;
+    }
+    size_t open_parens = 0;
+    while (i < size) {
+        if (data[i] == '\\') {
+            i += 2;
+        } else if (data[i] == '(' && i != 0) {
+            open_parens++;
+            i++;
+        } else if (data[i] == ')') {
+            if (open_parens == 0) break;
+            open_parens--;
+            i++;
+        } else if (i >= 1 && IsSpacing(data[i - 1]) && (data[i] == '\'' || data[i] == '"')) {
+            break;
+        } else {
+            i++;
         }
-        size_t nb_p = 0;
+    }
+    if (i >= size) return 0;
+    link_end = i;
+
+    if (data[i] == '\'' || data[i] == '"') {
+        uint8_t quote = data[i];
+        bool in_title = true;
+        i++;
+        title_begin = i;
+        SpanScans* scans = ScansFor(doc, data, size);
+        if (scans && ScanForByte(&scans->close_paren, data + i, data + size, ')') == data + size) return 0;
         while (i < size) {
             if (data[i] == '\\') {
                 i += 2;
-            } else if (data[i] == '(' && i != 0) {
-                nb_p++;
+            } else if (data[i] == quote) {
+                in_title = false;
                 i++;
-            } else if (data[i] == ')') {
-                if (nb_p == 0) break;
-                nb_p--;
-                i++;
-            } else if (i >= 1 && IsSpacing(data[i - 1]) && (data[i] == '\'' || data[i] == '"')) {
+            } else if (data[i] == ')' && !in_title) {
                 break;
             } else {
                 i++;
             }
         }
-        if (i >= size) goto cleanup;
-        link_e = i;
-
-        if (data[i] == '\'' || data[i] == '"') {
-            uint8_t qtype = data[i];
-            bool in_title = true;
-            i++;
-            title_b = i;
-            SpanScans* scans = ScansFor(doc, data, size);
-            if (scans && ScanForByte(&scans->close_paren, data + i, data + size, ')') == data + size) goto cleanup;
-            while (i < size) {
-                if (data[i] == '\\') {
-                    i += 2;
-                } else if (data[i] == qtype) {
-                    in_title = false;
-                    i++;
-                } else if (data[i] == ')' && !in_title) {
-                    break;
-                } else {
-                    i++;
-                }
-            }
-            if (i >= size) goto cleanup;
-            title_e = i - 1;
-            while (title_e > title_b && IsSpacing(data[title_e])) title_e--;
-            if (data[title_e] != '\'' && data[title_e] != '"') {
-                // no closing quote: it was all destination
-                title_b = title_e = 0;
-                link_e = i;
-            }
+        if (i >= size) return 0;
+        title_end = i - 1;
+        while (title_end > title_begin && IsSpacing(data[title_end])) title_end--;
+        if (data[title_end] != '\'' && data[title_end] != '"') {
+            // no closing quote: it was all destination
+            title_begin = title_end = 0;
+            link_end = i;
         }
-
-        while (link_e > link_b && IsSpacing(data[link_e - 1])) link_e--;
-        if (link_e > link_b && data[link_b] == '<' && data[link_e - 1] == '>') {
-            link_b++;
-            link_e--;
-        }
-        if (link_e > link_b) {
-            hoedown_buffer* b = NewWorkBuffer(doc, kSpanWork);
-            hoedown_buffer_put(b, data + link_b, link_e - link_b);
-            link = b;
-        }
-        if (title_e > title_b) {
-            hoedown_buffer* b = NewWorkBuffer(doc, kSpanWork);
-            hoedown_buffer_put(b, data + title_b, title_e - title_b);
-            title = b;
-        }
-        i++;
-    } else if (i < size && data[i] == '[') {
-        // reference link: [text][id], or [text][] with the text as id
-        i++;
-        link_b = i;
-        while (i < size && data[i] != ']') i++;
-        if (i >= size) goto cleanup;
-        link_e = i;
-        const LinkReference* lr = doc->ref_by_hash.empty() ? nullptr
-                                  : link_b == link_e
-                                      ? FindLinkReferenceByHash(doc, LinkTextNameHash(doc, data, txt_e, size))
-                                      : FindLinkReference(doc, data + link_b, link_e - link_b);
-        if (!lr) goto cleanup;
-        link = lr->link;
-        title = lr->title;
-        i++;
-    } else {
-        // shortcut reference: [text]
-        const LinkReference* lr =
-            doc->ref_by_hash.empty() ? nullptr : FindLinkReferenceByHash(doc, LinkTextNameHash(doc, data, txt_e, size));
-        if (!lr) goto cleanup;
-        link = lr->link;
-        title = lr->title;
-        i = txt_e + 1;
     }
 
-    // the image alt text is kept raw, link text is parsed (without autolinks)
-    if (txt_e > 1) {
+    while (link_end > link_begin && IsSpacing(data[link_end - 1])) link_end--;
+    if (link_end > link_begin && data[link_begin] == '<' && data[link_end - 1] == '>') {
+        link_begin++;
+        link_end--;
+    }
+    target->link = CopyToWorkBuffer(doc, data, link_begin, link_end);
+    target->title = CopyToWorkBuffer(doc, data, title_begin, title_end);
+    return i + 1;
+}
+
+// A reference after the link text, data[i] just after its '[': the name up to
+// the next ']', or the link text itself when that name is empty.  Returns the
+// offset after the ']', or 0 when there is none or no such reference.
+size_t ReadReferenceTarget(hoedown_document* doc, const uint8_t* data, size_t text_end, size_t i, size_t size,
+                           LinkTarget* target) {
+    size_t name_begin = i;
+    while (i < size && data[i] != ']') i++;
+    if (i >= size) return 0;
+    const LinkReference* reference = doc->ref_by_hash.empty() ? nullptr
+                                     : name_begin == i
+                                         ? FindLinkReferenceByHash(doc, LinkTextNameHash(doc, data, text_end, size))
+                                         : FindLinkReference(doc, data + name_begin, i - name_begin);
+    if (!reference) return 0;
+    target->link = reference->link;
+    target->title = reference->title;
+    return i + 1;
+}
+
+// A shortcut reference: the link text names the reference.
+bool ReadShortcutTarget(hoedown_document* doc, const uint8_t* data, size_t text_end, size_t size, LinkTarget* target) {
+    const LinkReference* reference =
+        doc->ref_by_hash.empty() ? nullptr : FindLinkReferenceByHash(doc, LinkTextNameHash(doc, data, text_end, size));
+    if (!reference) return false;
+    target->link = reference->link;
+    target->title = reference->title;
+    return true;
+}
+
+// A footnote reference [^name] to a defined note not referenced before: the
+// note takes the next number.
+int RenderFootnoteReference(hoedown_buffer* output, hoedown_document* doc, const uint8_t* data, size_t text_end) {
+    if (text_end < 3) return 0;
+    Footnote* note = FindFootnote(doc, data + 2, text_end - 2);
+    if (!note || note->used) return 0;
+    doc->footnotes_used.push_back(note);
+    note->used = true;
+    note->number = static_cast<unsigned int>(doc->footnotes_used.size());
+    return doc->md.footnote_ref(output, note->number, &doc->data);
+}
+
+// The link or image itself: the image's alt text is kept raw, a link's text
+// is parsed (without autolinks), and the destination loses its escapes.
+int RenderLinkOrImage(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t text_end, bool is_image,
+                      const LinkTarget& target) {
+    hoedown_buffer* content = nullptr;
+    if (text_end > 1) {
         content = NewWorkBuffer(doc, kSpanWork);
-        if (is_img) {
-            hoedown_buffer_put(content, data + 1, txt_e - 1);
+        if (is_image) {
+            hoedown_buffer_put(content, data + 1, text_end - 1);
         } else {
             doc->in_link_body = 1;
-            ParseInline(content, doc, data + 1, txt_e - 1);
+            ParseInline(content, doc, data + 1, text_end - 1);
             doc->in_link_body = 0;
         }
     }
-
-    if (link) {
-        u_link = NewWorkBuffer(doc, kSpanWork);
-        UnescapeText(u_link, link);
+    hoedown_buffer* unescaped_link = nullptr;
+    if (target.link) {
+        unescaped_link = NewWorkBuffer(doc, kSpanWork);
+        UnescapeText(unescaped_link, target.link);
     }
+    if (is_image) {
+        if (output->size && output->data[output->size - 1] == '!') output->size -= 1;
+        return doc->md.image(output, unescaped_link, target.title, content, &doc->data);
+    }
+    return doc->md.link(output, content, unescaped_link, target.title, &doc->data);
+}
 
-    if (is_img) {
-        if (ob->size && ob->data[ob->size - 1] == '!') ob->size -= 1;
-        ret = doc->md.image(ob, u_link, title, content, &doc->data);
+// '[' opens a link text (an image after an unescaped '!', a footnote
+// reference with "^" inside) closed by the next ']' outside code spans and
+// nested links.  After the text, spacing and then an inline destination in
+// parentheses, a reference name in brackets, or nothing (a shortcut).
+size_t CharLink(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    const bool is_image = offset && data[-1] == '!' && !IsEscaped(data - offset, offset - 1);
+    const bool is_footnote = (doc->ext_flags & HOEDOWN_EXT_FOOTNOTES) && size > 1 && data[1] == '^';
+    if ((is_footnote && !doc->md.footnote_ref) || (is_image && !doc->md.image) ||
+        (!is_image && !is_footnote && !doc->md.link))
+        return 0;
+
+    size_t text_end = 1 + FindEmphasisChar(data + 1, size - 1, ']', doc->scans);
+    if (text_end >= size || data[text_end] != ']') return 0;
+    size_t i = text_end + 1;
+
+    // work buffers taken from here on are given back on every way out
+    const size_t work_in_use = doc->work[kSpanWork].in_use;
+    int rendered = 0;
+    if (is_footnote) {
+        rendered = RenderFootnoteReference(output, doc, data, text_end);
     } else {
-        ret = doc->md.link(ob, content, u_link, title, &doc->data);
+        while (i < size && IsSpacing(data[i])) i++;
+        LinkTarget target;
+        if (i < size && data[i] == '(')
+            i = ReadInlineTarget(doc, data, i + 1, size, &target);
+        else if (i < size && data[i] == '[')
+            i = ReadReferenceTarget(doc, data, text_end, i + 1, size, &target);
+        else
+            i = ReadShortcutTarget(doc, data, text_end, size, &target) ? text_end + 1 : 0;
+        if (i) rendered = RenderLinkOrImage(output, doc, data, text_end, is_image, target);
     }
-
-cleanup:
-    doc->work[kSpanWork].in_use = org_work_size;
-    return ret ? i : 0;
+    doc->work[kSpanWork].in_use = work_in_use;
+    return rendered ? i : 0;
 }
 
 // --- superscript, quote, math ------------------------------------------------
@@ -989,4 +1008,4 @@ void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
     doc->scans = outer_scans;
 }
 
-}  // namespace quillon
+}  // namespace mdengine

@@ -1,7 +1,7 @@
 // Declarations shared by the parser's source files (document, block, inline,
 // autolink).  Not part of the public interface.
-#ifndef QUILLON_MDENGINE_INTERNAL_H
-#define QUILLON_MDENGINE_INTERNAL_H
+#ifndef MDENGINE_INTERNAL_H
+#define MDENGINE_INTERNAL_H
 
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +13,7 @@
 
 #include "hoedown.h"
 
-namespace quillon {
+namespace mdengine {
 
 // Nesting is counted in checked-out work buffers; beyond this depth the
 // parser would risk the thread's stack, whatever the caller asked for.
@@ -137,7 +137,7 @@ enum ActiveChar : uint8_t {
 // Callbacks never see it.
 constexpr int kListItemEnd = 8;
 
-}  // namespace quillon
+}  // namespace mdengine
 
 struct hoedown_document {
     hoedown_renderer md;
@@ -146,25 +146,25 @@ struct hoedown_document {
     size_t max_nesting;
     int in_link_body;
     uint8_t active_char[256];
-    quillon::WorkBufferPool work[2];
+    mdengine::WorkBufferPool work[2];
 
     // Link references: a later definition of the same name wins.
-    std::vector<quillon::LinkReference> refs;
+    std::vector<mdengine::LinkReference> refs;
     std::unordered_map<unsigned int, size_t> ref_by_hash;
 
     // Footnotes: definitions in document order (the first of a name wins),
     // and those referenced, in order of first reference.
-    std::vector<quillon::Footnote*> footnotes_found;
-    std::unordered_map<unsigned int, quillon::Footnote*> footnote_by_hash;
-    std::vector<quillon::Footnote*> footnotes_used;
+    std::vector<mdengine::Footnote*> footnotes_found;
+    std::unordered_map<unsigned int, mdengine::Footnote*> footnote_by_hash;
+    std::vector<mdengine::Footnote*> footnotes_used;
 
     // Remembered searches of the innermost inline span being parsed.
-    quillon::SpanScans* scans = nullptr;
+    mdengine::SpanScans* scans = nullptr;
     std::vector<uint32_t> visited_positions;  // reused by every closer search
     bool remember_scans = true;               // off only to check remembered searches against plain scans
 };
 
-namespace quillon {
+namespace mdengine {
 
 // --- character classes (ASCII, as the C locale sees them) ---
 extern const uint8_t kCharClass[256];
@@ -242,6 +242,6 @@ size_t ScanWwwAutolink(size_t* rewind, hoedown_buffer* link, const uint8_t* data
 size_t ScanEmailAutolink(size_t* rewind, hoedown_buffer* link, const uint8_t* data, size_t max_rewind, size_t size);
 size_t ScanUrlAutolink(size_t* rewind, hoedown_buffer* link, const uint8_t* data, size_t max_rewind, size_t size);
 
-}  // namespace quillon
+}  // namespace mdengine
 
 #endif

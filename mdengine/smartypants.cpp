@@ -18,7 +18,7 @@
 #include "html_internal.h"
 #include "internal.h"
 
-namespace quillon {
+namespace mdengine {
 namespace {
 
 struct QuoteState {
@@ -322,9 +322,9 @@ void ApplySmartypants(hoedown_buffer* ob, const uint8_t* text, size_t size) {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace mdengine
 
 extern "C" void hoedown_html_smartypants(hoedown_buffer* ob, const uint8_t* data, size_t size) {
     if (!ob || !data) return;
-    quillon::ApplySmartypants(ob, data, size);
+    mdengine::ApplySmartypants(ob, data, size);
 }

@@ -12,7 +12,7 @@
 #include "hoedown.h"
 #include "html_internal.h"
 
-namespace quillon {
+namespace mdengine {
 namespace {
 
 void RenderTocHeader(hoedown_buffer* ob, const hoedown_buffer* content, int level, const hoedown_renderer_data* data) {
@@ -73,15 +73,15 @@ hoedown_renderer BuildTocCallbacks() {
 }
 
 }  // namespace
-}  // namespace quillon
+}  // namespace mdengine
 
 extern "C" {
 
 hoedown_renderer* hoedown_html_toc_renderer_new(int nesting_level) {
-    static const hoedown_renderer kCallbacks = quillon::BuildTocCallbacks();
+    static const hoedown_renderer kCallbacks = mdengine::BuildTocCallbacks();
     auto* renderer = static_cast<hoedown_renderer*>(hoedown_malloc(sizeof(hoedown_renderer)));
     *renderer = kCallbacks;
-    renderer->opaque = quillon::NewRendererState(static_cast<hoedown_html_flags>(0), nesting_level);
+    renderer->opaque = mdengine::NewRendererState(static_cast<hoedown_html_flags>(0), nesting_level);
     return renderer;
 }
 

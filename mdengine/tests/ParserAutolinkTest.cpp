@@ -28,13 +28,13 @@ TEST_P(AutolinkScans, FindTheLinkAndItsStart) {
     size_t rewind = 0, length = 0;
     switch (c.scanner) {
         case Scanner::Url:
-            length = quillon::ScanUrlAutolink(&rewind, link, data, c.before.size(), c.at.size());
+            length = mdengine::ScanUrlAutolink(&rewind, link, data, c.before.size(), c.at.size());
             break;
         case Scanner::Www:
-            length = quillon::ScanWwwAutolink(&rewind, link, data, c.before.size(), c.at.size());
+            length = mdengine::ScanWwwAutolink(&rewind, link, data, c.before.size(), c.at.size());
             break;
         case Scanner::Email:
-            length = quillon::ScanEmailAutolink(&rewind, link, data, c.before.size(), c.at.size());
+            length = mdengine::ScanEmailAutolink(&rewind, link, data, c.before.size(), c.at.size());
             break;
     }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(link->data), link->size), c.link);
@@ -83,7 +83,7 @@ TEST(ParserAutolink, SafeLinksHaveAKnownSchemeAndALetterOrDigitAfterIt) {
         {"//host", false},  {"javascript:x", false}, {"file:///x", false}, {"", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(quillon::IsSafeLink(reinterpret_cast<const uint8_t*>(c.link), std::strlen(c.link)), c.safe) << c.link;
+        EXPECT_EQ(mdengine::IsSafeLink(reinterpret_cast<const uint8_t*>(c.link), std::strlen(c.link)), c.safe) << c.link;
     }
 }
 

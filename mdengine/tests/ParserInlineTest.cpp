@@ -141,14 +141,14 @@ TEST(ParserInline, FindEmphasisCharWithScansMatchesPlainSearch) {
         for (size_t i = 0; i < length; i++) text += alphabet[random() % alphabet.size()];
         const auto* data = reinterpret_cast<const uint8_t*>(text.data());
         for (uint8_t c : {uint8_t(']'), uint8_t(')'), uint8_t('"'), uint8_t('*'), uint8_t('_')}) {
-            quillon::SpanScans scans;
+            mdengine::SpanScans scans;
             scans.begin = data;
             scans.end = data + text.size();
             std::vector<uint32_t> visited;
             scans.visited = &visited;
             for (size_t at = 0; at < text.size(); at++) {
-                ASSERT_EQ(quillon::FindEmphasisChar(data + at, text.size() - at, c, &scans),
-                          quillon::FindEmphasisChar(data + at, text.size() - at, c))
+                ASSERT_EQ(mdengine::FindEmphasisChar(data + at, text.size() - at, c, &scans),
+                          mdengine::FindEmphasisChar(data + at, text.size() - at, c))
                     << "text: " << text << " from " << at << " for " << c;
             }
         }
@@ -173,7 +173,7 @@ TEST(ParserInline, FindEmphasisCharSkipsCodeSpansAndLinks) {
         {"none", '*', 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(quillon::FindEmphasisChar(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(),
+        EXPECT_EQ(mdengine::FindEmphasisChar(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(),
                                             static_cast<uint8_t>(c.c)),
                   c.expected)
             << c.text;
