@@ -75,15 +75,15 @@ size_t TrimLinkEnd(const uint8_t* data, size_t link_end) {
 // Length of the domain at data (letters, digits, '-', with '.' or ':'
 // separators, at least one of them), or 0.  The last byte is never taken.
 size_t DomainLength(const uint8_t* data, size_t size) {
-    size_t i, np = 0;
+    size_t i, separators = 0;
     if (size == 0 || !IsAsciiAlnum(data[0])) return 0;
     for (i = 1; i + 1 < size; ++i) {
         if (InSet(".:", data[i]))
-            np++;
+            separators++;
         else if (!IsAsciiAlnum(data[i]) && data[i] != '-')
             break;
     }
-    return np ? i : 0;
+    return separators ? i : 0;
 }
 
 bool StartsWithNoCase(const uint8_t* data, size_t size, const char* prefix, size_t len) {
@@ -120,7 +120,7 @@ size_t ScanWwwAutolink(size_t* rewind, hoedown_buffer* link, const uint8_t* data
 
 size_t ScanEmailAutolink(size_t* rewind_p, hoedown_buffer* link, const uint8_t* data, size_t max_rewind, size_t size) {
     size_t rewind, link_end;
-    int nb = 0, np = 0;
+    int at_signs = 0, dots = 0;
     for (rewind = 0; rewind < max_rewind; ++rewind) {
         uint8_t c = data[-1 - static_cast<ptrdiff_t>(rewind)];
         if (IsAsciiAlnum(c) || InSet(".+-_", c)) continue;
@@ -133,14 +133,14 @@ size_t ScanEmailAutolink(size_t* rewind_p, hoedown_buffer* link, const uint8_t* 
         if (IsAsciiAlnum(c)) continue;
         if (c == '@') {
             // a second '@' can only make the address invalid
-            if (++nb > 1) return 0;
+            if (++at_signs > 1) return 0;
         } else if (c == '.' && link_end < size - 1) {
-            np++;
+            dots++;
         } else if (c != '-' && c != '_') {
             break;
         }
     }
-    if (link_end < 2 || nb != 1 || np == 0 || !IsAsciiAlpha(data[link_end - 1])) return 0;
+    if (link_end < 2 || at_signs != 1 || dots == 0 || !IsAsciiAlpha(data[link_end - 1])) return 0;
 
     link_end = TrimLinkEnd(data, link_end);
     if (link_end == 0) return 0;

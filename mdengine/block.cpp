@@ -127,7 +127,7 @@ bool IsHorizontalRule(const uint8_t* data, size_t size) {
 
 // A fence line: up to three blanks, then three or more '`' or '~'.  Returns
 // the offset after the fence, with its width and character.
-size_t CodeFence(const uint8_t* data, size_t size, size_t* width, uint8_t* chr) {
+size_t CodeFence(const uint8_t* data, size_t size, size_t* width, uint8_t* fence_char) {
     size_t i = 0, n = 1;
     if (size < 3) return 0;
     if (data[0] == ' ') {
@@ -143,16 +143,16 @@ size_t CodeFence(const uint8_t* data, size_t size, size_t* width, uint8_t* chr) 
     while (++i < size && data[i] == c) ++n;
     if (n < 3) return 0;
     if (width) *width = n;
-    if (chr) *chr = c;
+    if (fence_char) *fence_char = c;
     return i;
 }
 
 // The opening fence line, with the info word as language; a line that holds
 // the fence sequence again later reads as a code span, not a fence.
-size_t OpeningFence(const uint8_t* data, size_t size, hoedown_buffer* lang, size_t* width, uint8_t* chr) {
-    size_t w = CodeFence(data, size, width, chr);
-    if (w == 0) return 0;
-    size_t i = w;
+size_t OpeningFence(const uint8_t* data, size_t size, hoedown_buffer* lang, size_t* width, uint8_t* fence_char) {
+    size_t fence_size = CodeFence(data, size, width, fence_char);
+    if (fence_size == 0) return 0;
+    size_t i = fence_size;
     while (i < size && IsSpacing(data[i])) i++;
     size_t lang_start = i;
     while (i < size && !IsSpacing(data[i])) i++;
@@ -160,14 +160,14 @@ size_t OpeningFence(const uint8_t* data, size_t size, hoedown_buffer* lang, size
     lang->size = i - lang_start;
 
     i = lang_start + 2;
-    while (i < size && !(data[i] == *chr && data[i - 1] == *chr && data[i - 2] == *chr)) i++;
+    while (i < size && !(data[i] == *fence_char && data[i - 1] == *fence_char && data[i - 2] == *fence_char)) i++;
     if (i < size) return 0;
-    return w;
+    return fence_size;
 }
 
 // --- block parsers ----------------------------------------------------------
 
-size_t ParseAtxHeader(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+size_t ParseAtxHeader(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size) {
     size_t level = 0, i, end;
     while (level < size && level < 6 && data[level] == '#') level++;
     for (i = level; i < size && data[i] == ' '; i++) {
@@ -180,20 +180,20 @@ size_t ParseAtxHeader(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
     if (end > i) {
         hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
         ParseInline(work, doc, data + i, end - i);
-        if (doc->md.header) doc->md.header(ob, work, static_cast<int>(level), &doc->data);
+        if (doc->md.header) doc->md.header(output, work, static_cast<int>(level), &doc->data);
         ReleaseWorkBuffer(doc, kSpanWork);
     }
     return skip;
 }
 
-void RenderParagraphText(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
-    hoedown_buffer* tmp = NewWorkBuffer(doc, kBlockWork);
-    ParseInline(tmp, doc, data, size);
-    if (doc->md.paragraph) doc->md.paragraph(ob, tmp, &doc->data);
+void RenderParagraphText(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size) {
+    hoedown_buffer* content = NewWorkBuffer(doc, kBlockWork);
+    ParseInline(content, doc, data, size);
+    if (doc->md.paragraph) doc->md.paragraph(output, content, &doc->data);
     ReleaseWorkBuffer(doc, kBlockWork);
 }
 
-size_t ParseParagraph(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+size_t ParseParagraph(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size) {
     size_t i = 0, end = 0;
     int level = 0;
     while (i < size) {
@@ -213,7 +213,7 @@ size_t ParseParagraph(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
     while (text_size && data[text_size - 1] == '\n') text_size--;
 
     if (!level) {
-        RenderParagraphText(ob, doc, text, text_size);
+        RenderParagraphText(output, doc, text, text_size);
     } else {
         // The last line before the underline is the header; lines above it
         // form a paragraph of their own.
@@ -224,7 +224,7 @@ size_t ParseParagraph(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
             size_t beg = k + 1;
             while (k && data[k - 1] == '\n') k--;
             if (k > 0) {
-                RenderParagraphText(ob, doc, data, k);
+                RenderParagraphText(output, doc, data, k);
                 text = data + beg;
                 text_size = header_end - beg;
             } else {
@@ -233,40 +233,42 @@ size_t ParseParagraph(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
         }
         hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
         ParseInline(work, doc, text, text_size);
-        if (doc->md.header) doc->md.header(ob, work, level, &doc->data);
+        if (doc->md.header) doc->md.header(output, work, level, &doc->data);
         ReleaseWorkBuffer(doc, kSpanWork);
     }
     return end;
 }
 
-size_t ParseFencedCode(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+size_t ParseFencedCode(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size) {
     hoedown_buffer lang = {nullptr, 0, 0, 0};
-    size_t i = 0, width = 0, width2 = 0;
-    uint8_t chr = 0, chr2 = 0;
+    size_t i = 0, width = 0, closing_width = 0;
+    uint8_t fence_char = 0, closing_fence_char = 0;
     if (!CodeFence(data, size, nullptr, nullptr)) return 0;  // cheap test before the line scan
     while (i < size && data[i] != '\n') i++;
-    size_t w = OpeningFence(data, i, &lang, &width, &chr);
-    if (!w) return 0;
+    size_t fence_size = OpeningFence(data, i, &lang, &width, &fence_char);
+    if (!fence_size) return 0;
 
     i++;
     size_t text_start = i, line_start;
     while ((line_start = i) < size) {
         while (i < size && data[i] != '\n') i++;
-        size_t w2 = CodeFence(data + line_start, i - line_start, &width2, &chr2);
-        if (w == w2 && width == width2 && chr == chr2 && EmptyLineLength(data + line_start + w, i - line_start - w))
+        size_t closing_fence_size = CodeFence(data + line_start, i - line_start, &closing_width, &closing_fence_char);
+        if (fence_size == closing_fence_size && width == closing_width && fence_char == closing_fence_char &&
+            EmptyLineLength(data + line_start + fence_size, i - line_start - fence_size))
             break;
         i++;
     }
     if (text_start > line_start) text_start = line_start;  // a fence on the last line
     hoedown_buffer text = {data + text_start, line_start - text_start, 0, 0};
-    if (doc->md.blockcode) doc->md.blockcode(ob, text.size ? &text : nullptr, lang.size ? &lang : nullptr, &doc->data);
+    if (doc->md.blockcode)
+        doc->md.blockcode(output, text.size ? &text : nullptr, lang.size ? &lang : nullptr, &doc->data);
     return i;
 }
 
-size_t ParseBlockquote(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+size_t ParseBlockquote(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size) {
     size_t beg = 0, end = 0, work_size = 0;
     uint8_t* work_data = nullptr;
-    hoedown_buffer* out = NewWorkBuffer(doc, kBlockWork);
+    hoedown_buffer* quoted = NewWorkBuffer(doc, kBlockWork);
     while (beg < size) {
         end = LineEndAfter(data, beg, size);
         size_t pre = QuotePrefix(data + beg, end - beg);
@@ -288,13 +290,13 @@ size_t ParseBlockquote(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data,
         }
         beg = end;
     }
-    ParseBlock(out, doc, work_data, work_size);
-    if (doc->md.blockquote) doc->md.blockquote(ob, out, &doc->data);
+    ParseBlock(quoted, doc, work_data, work_size);
+    if (doc->md.blockquote) doc->md.blockquote(output, quoted, &doc->data);
     ReleaseWorkBuffer(doc, kBlockWork);
     return end;
 }
 
-size_t ParseIndentedCode(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+size_t ParseIndentedCode(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size) {
     size_t beg = 0, end;
     hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
     while (beg < size) {
@@ -314,18 +316,18 @@ size_t ParseIndentedCode(hoedown_buffer* ob, hoedown_document* doc, uint8_t* dat
     }
     while (work->size && work->data[work->size - 1] == '\n') work->size--;
     hoedown_buffer_putc(work, '\n');
-    if (doc->md.blockcode) doc->md.blockcode(ob, work, nullptr, &doc->data);
+    if (doc->md.blockcode) doc->md.blockcode(output, work, nullptr, &doc->data);
     ReleaseWorkBuffer(doc, kBlockWork);
     return beg;
 }
 
 // One list item, its marker still in front.  Lines indented under it,
 // blank lines between them, and lazy continuation lines belong to it.
-size_t ParseListItem(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, int* flags) {
-    size_t beg, end, sublist = 0, orgpre = 0;
-    bool in_empty = false, has_inside_empty = false, in_fence = false;
+size_t ParseListItem(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size, int* flags) {
+    size_t beg, end, sublist = 0, item_indent = 0;
+    bool after_blank = false, has_blank_inside = false, in_fence = false;
 
-    while (orgpre < 3 && orgpre < size && data[orgpre] == ' ') orgpre++;
+    while (item_indent < 3 && item_indent < size && data[item_indent] == ' ') item_indent++;
     beg = UnorderedItemPrefix(data, size);
     if (!beg) beg = OrderedItemPrefix(data, size);
     if (!beg) return 0;
@@ -343,7 +345,7 @@ size_t ParseListItem(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, s
         end = LineEndAfter(data, beg, size);
 
         if (EmptyLineLength(data + beg, end - beg)) {
-            in_empty = true;
+            after_blank = true;
             beg = end;
             continue;
         }
@@ -361,31 +363,31 @@ size_t ParseListItem(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, s
         }
 
         if ((has_next_uli && !IsHorizontalRule(data + beg + i, end - beg - i)) || has_next_oli) {
-            if (in_empty) has_inside_empty = true;
-            if (pre <= orgpre) {
+            if (after_blank) has_blank_inside = true;
+            if (pre <= item_indent) {
                 // an item of another kind after a blank line ends the list
-                if (in_empty && (((*flags & HOEDOWN_LIST_ORDERED) && has_next_uli) ||
-                                 (!(*flags & HOEDOWN_LIST_ORDERED) && has_next_oli))) {
+                if (after_blank && (((*flags & HOEDOWN_LIST_ORDERED) && has_next_uli) ||
+                                    (!(*flags & HOEDOWN_LIST_ORDERED) && has_next_oli))) {
                     *flags |= kListItemEnd;
                 }
                 break;
             }
             if (!sublist) sublist = work->size;
-        } else if (in_empty && pre == 0) {
+        } else if (after_blank && pre == 0) {
             *flags |= kListItemEnd;
             break;
         }
 
-        if (in_empty) {
+        if (after_blank) {
             hoedown_buffer_putc(work, '\n');
-            has_inside_empty = true;
-            in_empty = false;
+            has_blank_inside = true;
+            after_blank = false;
         }
         hoedown_buffer_put(work, data + beg + i, end - beg - i);
         beg = end;
     }
 
-    if (has_inside_empty) *flags |= HOEDOWN_LI_BLOCK;
+    if (has_blank_inside) *flags |= HOEDOWN_LI_BLOCK;
 
     if (*flags & HOEDOWN_LI_BLOCK) {
         if (sublist && sublist < work->size) {
@@ -404,13 +406,13 @@ size_t ParseListItem(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, s
     }
 
     if (doc->md.listitem)
-        doc->md.listitem(ob, inter, static_cast<hoedown_list_flags>(*flags & ~kListItemEnd), &doc->data);
+        doc->md.listitem(output, inter, static_cast<hoedown_list_flags>(*flags & ~kListItemEnd), &doc->data);
     ReleaseWorkBuffer(doc, kSpanWork);
     ReleaseWorkBuffer(doc, kSpanWork);
     return beg;
 }
 
-size_t ParseList(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, int flags) {
+size_t ParseList(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size, int flags) {
     size_t i = 0;
     hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
     while (i < size) {
@@ -418,7 +420,7 @@ size_t ParseList(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
         i += j;
         if (!j || (flags & kListItemEnd)) break;
     }
-    if (doc->md.list) doc->md.list(ob, work, static_cast<hoedown_list_flags>(flags & ~kListItemEnd), &doc->data);
+    if (doc->md.list) doc->md.list(output, work, static_cast<hoedown_list_flags>(flags & ~kListItemEnd), &doc->data);
     ReleaseWorkBuffer(doc, kBlockWork);
     return i;
 }
@@ -427,13 +429,13 @@ size_t ParseList(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
 // blanks after it on its line; returns the length through that line's line
 // feed (or to the end of data), else 0.
 size_t HtmlClosingTagLength(const char* tag, size_t tag_size, const uint8_t* data, size_t size) {
-    size_t i = tag_size + 3, w = 0;
+    size_t i = tag_size + 3, blank_line = 0;
     if (i > size || data[1] != '/') return 0;
     for (size_t k = 0; k < tag_size; k++)
         if (LowerAscii(data[2 + k]) != static_cast<uint8_t>(tag[k])) return 0;
     if (data[tag_size + 2] != '>') return 0;
-    if (i < size && (w = EmptyLineLength(data + i, size - i)) == 0) return 0;
-    return i + w;
+    if (i < size && (blank_line = EmptyLineLength(data + i, size - i)) == 0) return 0;
+    return i + blank_line;
 }
 
 // The first `<` at or after data[from] that opens a closing tag of `tag` by
@@ -532,7 +534,7 @@ size_t RememberedEndAnywhere(HtmlEndSearch* remembered, const char* tag, size_t 
     return end;
 }
 
-size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, bool render,
+size_t ParseHtmlBlock(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size, bool render,
                       HtmlBlockScans* scans) {
     hoedown_buffer work = {data, 0, 0, 0};
     size_t i, j = 0;
@@ -557,7 +559,7 @@ size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
             if (i < size) j = EmptyLineLength(data + i, size - i);
             if (j) {
                 work.size = i + j;
-                if (render && doc->md.blockhtml) doc->md.blockhtml(ob, &work, &doc->data);
+                if (render && doc->md.blockhtml) doc->md.blockhtml(output, &work, &doc->data);
                 return work.size;
             }
         }
@@ -570,7 +572,7 @@ size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
                 j = EmptyLineLength(data + i, size - i);
                 if (j) {
                     work.size = i + j;
-                    if (render && doc->md.blockhtml) doc->md.blockhtml(ob, &work, &doc->data);
+                    if (render && doc->md.blockhtml) doc->md.blockhtml(output, &work, &doc->data);
                     return work.size;
                 }
             }
@@ -593,13 +595,13 @@ size_t ParseHtmlBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
     if (!tag_end) return 0;
 
     work.size = tag_end;
-    if (render && doc->md.blockhtml) doc->md.blockhtml(ob, &work, &doc->data);
+    if (render && doc->md.blockhtml) doc->md.blockhtml(output, &work, &doc->data);
     return tag_end;
 }
 
 // --- tables -----------------------------------------------------------------
 
-void ParseTableRow(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, size_t columns,
+void ParseTableRow(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size, size_t columns,
                    const int* col_data, int header_flag) {
     if (!doc->md.table_cell || !doc->md.table_row) return;
     size_t i = 0, col;
@@ -627,11 +629,11 @@ void ParseTableRow(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, siz
         doc->md.table_cell(row_work, &empty_cell, static_cast<hoedown_table_flags>(col_data[col] | header_flag),
                            &doc->data);
     }
-    doc->md.table_row(ob, row_work, &doc->data);
+    doc->md.table_row(output, row_work, &doc->data);
     ReleaseWorkBuffer(doc, kSpanWork);
 }
 
-size_t ParseTableHeader(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size,
+size_t ParseTableHeader(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size,
                         std::vector<int>* col_data) {
     size_t i = 0, col;
     long pipes = 0;
@@ -678,11 +680,11 @@ size_t ParseTableHeader(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data
     }
     if (col < columns) return 0;
 
-    ParseTableRow(ob, doc, data, header_end, columns, col_data->data(), HOEDOWN_TABLE_HEADER);
+    ParseTableRow(output, doc, data, header_end, columns, col_data->data(), HOEDOWN_TABLE_HEADER);
     return under_end + 1;
 }
 
-size_t ParseTable(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+size_t ParseTable(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size) {
     // cheap test first: a table's first line holds a pipe
     size_t line = LineEndAfter(data, 0, size);
     if (!std::memchr(data, '|', line)) return 0;
@@ -707,7 +709,7 @@ size_t ParseTable(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size
         }
         if (doc->md.table_header) doc->md.table_header(work, header_work, &doc->data);
         if (doc->md.table_body) doc->md.table_body(work, body_work, &doc->data);
-        if (doc->md.table) doc->md.table(ob, work, &doc->data);
+        if (doc->md.table) doc->md.table(output, work, &doc->data);
     }
     ReleaseWorkBuffer(doc, kSpanWork);
     ReleaseWorkBuffer(doc, kBlockWork);
@@ -723,45 +725,46 @@ size_t SkipLine(const uint8_t* data, size_t beg, size_t size) {
 
 }  // namespace
 
-void ParseBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+void ParseBlock(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size) {
     if (CurrentNesting(doc) > doc->max_nesting) return;
     size_t beg = 0, i;
     HtmlBlockScans html_scans;
     while (beg < size) {
-        uint8_t* txt = data + beg;
+        uint8_t* rest = data + beg;
         size_t end = size - beg;
         size_t used = 0;
 
-        if (IsAtxHeader(doc, txt, end))
-            used = ParseAtxHeader(ob, doc, txt, end);
-        else if (txt[0] == '<' && doc->md.blockhtml && (i = ParseHtmlBlock(ob, doc, txt, end, true, &html_scans)) != 0)
+        if (IsAtxHeader(doc, rest, end))
+            used = ParseAtxHeader(output, doc, rest, end);
+        else if (rest[0] == '<' && doc->md.blockhtml &&
+                 (i = ParseHtmlBlock(output, doc, rest, end, true, &html_scans)) != 0)
             used = i;
-        else if ((i = EmptyLineLength(txt, end)) != 0)
+        else if ((i = EmptyLineLength(rest, end)) != 0)
             used = i;
-        else if (IsHorizontalRule(txt, end)) {
-            if (doc->md.hrule) doc->md.hrule(ob, &doc->data);
-            used = SkipLine(txt, 0, end);
-        } else if ((doc->ext_flags & HOEDOWN_EXT_FENCED_CODE) && (i = ParseFencedCode(ob, doc, txt, end)) != 0)
+        else if (IsHorizontalRule(rest, end)) {
+            if (doc->md.hrule) doc->md.hrule(output, &doc->data);
+            used = SkipLine(rest, 0, end);
+        } else if ((doc->ext_flags & HOEDOWN_EXT_FENCED_CODE) && (i = ParseFencedCode(output, doc, rest, end)) != 0)
             used = i;
-        else if ((doc->ext_flags & HOEDOWN_EXT_TABLES) && (i = ParseTable(ob, doc, txt, end)) != 0)
+        else if ((doc->ext_flags & HOEDOWN_EXT_TABLES) && (i = ParseTable(output, doc, rest, end)) != 0)
             used = i;
-        else if (QuotePrefix(txt, end))
-            used = ParseBlockquote(ob, doc, txt, end);
-        else if (!(doc->ext_flags & HOEDOWN_EXT_DISABLE_INDENTED_CODE) && CodePrefix(txt, end))
-            used = ParseIndentedCode(ob, doc, txt, end);
-        else if (UnorderedItemPrefix(txt, end))
-            used = ParseList(ob, doc, txt, end, 0);
-        else if (OrderedItemPrefix(txt, end))
-            used = ParseList(ob, doc, txt, end, HOEDOWN_LIST_ORDERED);
+        else if (QuotePrefix(rest, end))
+            used = ParseBlockquote(output, doc, rest, end);
+        else if (!(doc->ext_flags & HOEDOWN_EXT_DISABLE_INDENTED_CODE) && CodePrefix(rest, end))
+            used = ParseIndentedCode(output, doc, rest, end);
+        else if (UnorderedItemPrefix(rest, end))
+            used = ParseList(output, doc, rest, end, 0);
+        else if (OrderedItemPrefix(rest, end))
+            used = ParseList(output, doc, rest, end, HOEDOWN_LIST_ORDERED);
         else
-            used = ParseParagraph(ob, doc, txt, end);
+            used = ParseParagraph(output, doc, rest, end);
 
         // every construct consumes at least one byte; guard the loop anyway
-        beg += used ? used : SkipLine(txt, 0, end);
+        beg += used ? used : SkipLine(rest, 0, end);
     }
 }
 
-void RenderFootnotes(hoedown_buffer* ob, hoedown_document* doc) {
+void RenderFootnotes(hoedown_buffer* output, hoedown_document* doc) {
     if (doc->footnotes_used.empty()) return;
     hoedown_buffer* work = NewWorkBuffer(doc, kBlockWork);
     // notes first referenced inside a note join the end of the list
@@ -772,7 +775,7 @@ void RenderFootnotes(hoedown_buffer* ob, hoedown_document* doc) {
         if (doc->md.footnote_def) doc->md.footnote_def(work, def, note->number, &doc->data);
         ReleaseWorkBuffer(doc, kSpanWork);
     }
-    if (doc->md.footnotes) doc->md.footnotes(ob, work, &doc->data);
+    if (doc->md.footnotes) doc->md.footnotes(output, work, &doc->data);
     ReleaseWorkBuffer(doc, kBlockWork);
 }
 

@@ -85,17 +85,17 @@ inline bool MayStartDefinition(const uint8_t* data, size_t beg, size_t size) {
 
 // Copies one line, replacing each tab by blanks up to the next multiple of
 // four columns; a column is a byte that is not a UTF-8 continuation byte.
-void ExpandTabs(hoedown_buffer* ob, const uint8_t* line, size_t size) {
+void ExpandTabs(hoedown_buffer* output, const uint8_t* line, size_t size) {
     size_t i = 0, column = 0;
     while (i < size) {
         const void* tab = std::memchr(line + i, '\t', size - i);
         size_t stop = tab ? static_cast<size_t>(static_cast<const uint8_t*>(tab) - line) : size;
-        hoedown_buffer_put(ob, line + i, stop - i);
+        hoedown_buffer_put(output, line + i, stop - i);
         if (!tab) break;
         for (size_t k = i; k < stop; k++)
             if ((line[k] & 0xC0) != 0x80) column++;
         do {
-            hoedown_buffer_putc(ob, ' ');
+            hoedown_buffer_putc(output, ' ');
             column++;
         } while (column % 4);
         i = stop + 1;
@@ -221,30 +221,30 @@ bool ReadFootnoteDefinition(hoedown_document* doc, const uint8_t* data, size_t b
 
     hoedown_buffer* contents = hoedown_buffer_new(64);
     size_t start = i;
-    bool in_empty = false;
+    bool after_blank = false;
     while (i < end) {
         while (i < end && !IsLineEnd(data[i])) i++;
 
         if (EmptyLineLength(data + start, i - start)) {
-            in_empty = true;
+            after_blank = true;
             i = SkipLineEnd(data, i, end);
             start = i;
             continue;
         }
 
-        size_t ind = 0;
-        while (ind < 4 && start + ind < end && data[start + ind] == ' ') ind++;
+        size_t indent = 0;
+        while (indent < 4 && start + indent < end && data[start + indent] == ' ') indent++;
 
         // Later lines need at least one blank of indentation; the first
         // may follow the colon directly only through a tab.
-        if (ind == 0) {
+        if (indent == 0) {
             if (!(start == id_end + 2 && data[start] == '\t')) break;
-        } else if (in_empty) {
+        } else if (after_blank) {
             hoedown_buffer_putc(contents, '\n');
         }
-        in_empty = false;
+        after_blank = false;
 
-        hoedown_buffer_put(contents, data + start + ind, i - start - ind);
+        hoedown_buffer_put(contents, data + start + indent, i - start - indent);
         if (i < end) {
             hoedown_buffer_putc(contents, '\n');
             i = SkipLineEnd(data, i, end);
@@ -319,9 +319,9 @@ hoedown_document* NewDocument(const hoedown_renderer* renderer, hoedown_extensio
     return doc;
 }
 
-void RenderDocument(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
+void RenderDocument(hoedown_document* doc, hoedown_buffer* output, const uint8_t* data, size_t size) {
     static const uint8_t kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
-    if (!doc || !ob) return;
+    if (!doc || !output) return;
     if (!data) size = 0;
 
     hoedown_buffer* text = hoedown_buffer_new(64);
@@ -346,14 +346,14 @@ void RenderDocument(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* da
         }
         // the line's end, and whether a tab or carriage return comes first
         const size_t lf = FindByte(data, beg, size, '\n');
-        size_t e = lf;
+        size_t stop = lf;
         if (next_tab < beg) next_tab = FindByte(data, beg, size, '\t');
         if (next_cr < beg) next_cr = FindByte(data, beg, size, '\r');
-        if (next_tab < e || next_cr < e) e = next_tab < next_cr ? next_tab : next_cr;
-        if (e >= size) {
+        if (next_tab < stop || next_cr < stop) stop = next_tab < next_cr ? next_tab : next_cr;
+        if (stop >= size) {
             beg = size;
-        } else if (data[e] == '\n') {
-            beg = e + 1;  // a plain line: stays in the verbatim run
+        } else if (data[stop] == '\n') {
+            beg = stop + 1;  // a plain line: stays in the verbatim run
         } else {
             // a tab or a carriage return: this line is copied on its own
             hoedown_buffer_put(text, data + run, beg - run);
@@ -367,22 +367,22 @@ void RenderDocument(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* da
     }
     hoedown_buffer_put(text, data + run, beg - run);
 
-    hoedown_buffer_grow(ob, ob->size + text->size + (text->size >> 1));
+    hoedown_buffer_grow(output, output->size + text->size + (text->size >> 1));
 
-    if (doc->md.doc_header) doc->md.doc_header(ob, 0, &doc->data);
+    if (doc->md.doc_header) doc->md.doc_header(output, 0, &doc->data);
     if (text->size) {
         if (text->data[text->size - 1] != '\n' && text->data[text->size - 1] != '\r') hoedown_buffer_putc(text, '\n');
-        ParseBlock(ob, doc, text->data, text->size);
+        ParseBlock(output, doc, text->data, text->size);
     }
-    if (footnotes) RenderFootnotes(ob, doc);
-    if (doc->md.doc_footer) doc->md.doc_footer(ob, 0, &doc->data);
+    if (footnotes) RenderFootnotes(output, doc);
+    if (doc->md.doc_footer) doc->md.doc_footer(output, 0, &doc->data);
 
     hoedown_buffer_free(text);
     ClearDefinitions(doc);
 }
 
-void RenderDocumentInline(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
-    if (!doc || !ob) return;
+void RenderDocumentInline(hoedown_document* doc, hoedown_buffer* output, const uint8_t* data, size_t size) {
+    if (!doc || !output) return;
     if (!data) size = 0;
     hoedown_buffer* text = hoedown_buffer_new(64);
     hoedown_buffer_grow(text, size);
@@ -397,9 +397,9 @@ void RenderDocumentInline(hoedown_document* doc, hoedown_buffer* ob, const uint8
         i = PutLineEnds(text, data, i, size);
     }
 
-    if (doc->md.doc_header) doc->md.doc_header(ob, 1, &doc->data);
-    ParseInline(ob, doc, text->data, text->size);
-    if (doc->md.doc_footer) doc->md.doc_footer(ob, 1, &doc->data);
+    if (doc->md.doc_header) doc->md.doc_header(output, 1, &doc->data);
+    ParseInline(output, doc, text->data, text->size);
+    if (doc->md.doc_footer) doc->md.doc_footer(output, 1, &doc->data);
     hoedown_buffer_free(text);
 }
 
@@ -421,12 +421,12 @@ hoedown_document* hoedown_document_new(const hoedown_renderer* renderer, hoedown
     return mdengine::RunGuarded([&] { return mdengine::NewDocument(renderer, extensions, max_nesting); });
 }
 
-void hoedown_document_render(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
-    mdengine::RunGuarded([&] { mdengine::RenderDocument(doc, ob, data, size); });
+void hoedown_document_render(hoedown_document* doc, hoedown_buffer* output, const uint8_t* data, size_t size) {
+    mdengine::RunGuarded([&] { mdengine::RenderDocument(doc, output, data, size); });
 }
 
-void hoedown_document_render_inline(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size) {
-    mdengine::RunGuarded([&] { mdengine::RenderDocumentInline(doc, ob, data, size); });
+void hoedown_document_render_inline(hoedown_document* doc, hoedown_buffer* output, const uint8_t* data, size_t size) {
+    mdengine::RunGuarded([&] { mdengine::RenderDocumentInline(doc, output, data, size); });
 }
 
 void hoedown_document_free(hoedown_document* doc) {

@@ -52,47 +52,47 @@ constexpr std::array<uint8_t, 256> BuildHrefSafeTable() {
 constexpr std::array<uint8_t, 256> kHrefSafeTable = BuildHrefSafeTable();
 
 // Appends a run of bytes; skips the call for empty runs.
-inline void AppendRun(hoedown_buffer* ob, const uint8_t* data, size_t size) {
-    if (size) hoedown_buffer_put(ob, data, size);
+inline void AppendRun(hoedown_buffer* output, const uint8_t* data, size_t size) {
+    if (size) hoedown_buffer_put(output, data, size);
 }
 
-void EscapeHtml(hoedown_buffer* ob, const uint8_t* data, size_t size, bool secure) {
+void EscapeHtml(hoedown_buffer* output, const uint8_t* data, size_t size, bool secure) {
     size_t i = 0;
     // Reserve the plain size up front: most text has few or no escapes.
-    if (ob->size + size > ob->asize) hoedown_buffer_grow(ob, ob->size + size);
+    if (output->size + size > output->asize) hoedown_buffer_grow(output, output->size + size);
     while (i < size) {
         size_t mark = i;
         while (i < size && kHtmlEscapeTable[data[i]] == HtmlKeep) ++i;
-        AppendRun(ob, data + mark, i - mark);
+        AppendRun(output, data + mark, i - mark);
         if (i >= size) break;
         uint8_t kind = kHtmlEscapeTable[data[i]];
         if (kind == HtmlSlash && !secure) {
-            hoedown_buffer_putc(ob, '/');
+            hoedown_buffer_putc(output, '/');
         } else {
             const Replacement& r = kHtmlReplacements[kind];
-            hoedown_buffer_put(ob, reinterpret_cast<const uint8_t*>(r.text), r.size);
+            hoedown_buffer_put(output, reinterpret_cast<const uint8_t*>(r.text), r.size);
         }
         ++i;
     }
 }
 
-void EscapeHref(hoedown_buffer* ob, const uint8_t* data, size_t size) {
+void EscapeHref(hoedown_buffer* output, const uint8_t* data, size_t size) {
     static const char kHexDigits[] = "0123456789ABCDEF";
     size_t i = 0;
-    if (ob->size + size > ob->asize) hoedown_buffer_grow(ob, ob->size + size);
+    if (output->size + size > output->asize) hoedown_buffer_grow(output, output->size + size);
     while (i < size) {
         size_t mark = i;
         while (i < size && kHrefSafeTable[data[i]]) ++i;
-        AppendRun(ob, data + mark, i - mark);
+        AppendRun(output, data + mark, i - mark);
         if (i >= size) break;
         uint8_t c = data[i];
         if (c == '&') {
-            hoedown_buffer_put(ob, reinterpret_cast<const uint8_t*>("&amp;"), 5);
+            hoedown_buffer_put(output, reinterpret_cast<const uint8_t*>("&amp;"), 5);
         } else if (c == '\'') {
-            hoedown_buffer_put(ob, reinterpret_cast<const uint8_t*>("&#x27;"), 6);
+            hoedown_buffer_put(output, reinterpret_cast<const uint8_t*>("&#x27;"), 6);
         } else {
             uint8_t hex[3] = {'%', static_cast<uint8_t>(kHexDigits[c >> 4]), static_cast<uint8_t>(kHexDigits[c & 0xF])};
-            hoedown_buffer_put(ob, hex, 3);
+            hoedown_buffer_put(output, hex, 3);
         }
         ++i;
     }
@@ -103,14 +103,14 @@ void EscapeHref(hoedown_buffer* ob, const uint8_t* data, size_t size) {
 
 extern "C" {
 
-void hoedown_escape_html(hoedown_buffer* ob, const uint8_t* data, size_t size, int secure) {
-    if (!ob || !data) return;
-    mdengine::EscapeHtml(ob, data, size, secure != 0);
+void hoedown_escape_html(hoedown_buffer* output, const uint8_t* data, size_t size, int secure) {
+    if (!output || !data) return;
+    mdengine::EscapeHtml(output, data, size, secure != 0);
 }
 
-void hoedown_escape_href(hoedown_buffer* ob, const uint8_t* data, size_t size) {
-    if (!ob || !data) return;
-    mdengine::EscapeHref(ob, data, size);
+void hoedown_escape_href(hoedown_buffer* output, const uint8_t* data, size_t size) {
+    if (!output || !data) return;
+    mdengine::EscapeHref(output, data, size);
 }
 
 }  // extern "C"

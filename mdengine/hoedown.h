@@ -62,10 +62,10 @@ void hoedown_buffer_put_utf8(hoedown_buffer* buf, unsigned int codepoint);
 /* ------------------------------------------------------------------ */
 
 /* HTML escaping: & < > " ' always (' as &#39;); / as &#47; only when `secure`. */
-void hoedown_escape_html(hoedown_buffer* ob, const uint8_t* data, size_t size, int secure);
+void hoedown_escape_html(hoedown_buffer* output, const uint8_t* data, size_t size, int secure);
 /* URL escaping for href and src attributes: bytes outside the URL-safe set as
  * %XX (upper-case hex), & as &amp; and ' as &#x27;. */
-void hoedown_escape_href(hoedown_buffer* ob, const uint8_t* data, size_t size);
+void hoedown_escape_href(hoedown_buffer* output, const uint8_t* data, size_t size);
 
 /* ------------------------------------------------------------------ */
 /* Document parser                                                     */
@@ -135,64 +135,64 @@ typedef struct hoedown_renderer {
     void* opaque; /* renderer state, handed to callbacks as data->opaque */
 
     /* block level */
-    void (*blockcode)(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_buffer* lang,
+    void (*blockcode)(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_buffer* lang,
                       const hoedown_renderer_data* data);
-    void (*blockquote)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    void (*header)(hoedown_buffer* ob, const hoedown_buffer* content, int level, const hoedown_renderer_data* data);
-    void (*hrule)(hoedown_buffer* ob, const hoedown_renderer_data* data);
-    void (*list)(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_list_flags flags,
+    void (*blockquote)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    void (*header)(hoedown_buffer* output, const hoedown_buffer* content, int level, const hoedown_renderer_data* data);
+    void (*hrule)(hoedown_buffer* output, const hoedown_renderer_data* data);
+    void (*list)(hoedown_buffer* output, const hoedown_buffer* content, hoedown_list_flags flags,
                  const hoedown_renderer_data* data);
-    void (*listitem)(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_list_flags flags,
+    void (*listitem)(hoedown_buffer* output, const hoedown_buffer* content, hoedown_list_flags flags,
                      const hoedown_renderer_data* data);
-    void (*paragraph)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    void (*table)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    void (*table_header)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    void (*table_body)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    void (*table_row)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    void (*table_cell)(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_table_flags flags,
+    void (*paragraph)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    void (*table)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    void (*table_header)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    void (*table_body)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    void (*table_row)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    void (*table_cell)(hoedown_buffer* output, const hoedown_buffer* content, hoedown_table_flags flags,
                        const hoedown_renderer_data* data);
-    void (*footnotes)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    void (*footnote_def)(hoedown_buffer* ob, const hoedown_buffer* content, unsigned int num,
+    void (*footnotes)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    void (*footnote_def)(hoedown_buffer* output, const hoedown_buffer* content, unsigned int num,
                          const hoedown_renderer_data* data);
-    void (*blockhtml)(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data);
+    void (*blockhtml)(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data* data);
 
     /* span level */
-    int (*autolink)(hoedown_buffer* ob, const hoedown_buffer* link, hoedown_autolink_type type,
+    int (*autolink)(hoedown_buffer* output, const hoedown_buffer* link, hoedown_autolink_type type,
                     const hoedown_renderer_data* data);
-    int (*codespan)(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data);
-    int (*double_emphasis)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    int (*emphasis)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    int (*underline)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    int (*highlight)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    int (*quote)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    int (*image)(hoedown_buffer* ob, const hoedown_buffer* link, const hoedown_buffer* title, const hoedown_buffer* alt,
-                 const hoedown_renderer_data* data);
-    int (*linebreak)(hoedown_buffer* ob, const hoedown_renderer_data* data);
-    int (*link)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_buffer* link,
+    int (*codespan)(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data* data);
+    int (*double_emphasis)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    int (*emphasis)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    int (*underline)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    int (*highlight)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    int (*quote)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    int (*image)(hoedown_buffer* output, const hoedown_buffer* link, const hoedown_buffer* title,
+                 const hoedown_buffer* alt, const hoedown_renderer_data* data);
+    int (*linebreak)(hoedown_buffer* output, const hoedown_renderer_data* data);
+    int (*link)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_buffer* link,
                 const hoedown_buffer* title, const hoedown_renderer_data* data);
-    int (*triple_emphasis)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    int (*strikethrough)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    int (*superscript)(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-    int (*footnote_ref)(hoedown_buffer* ob, unsigned int num, const hoedown_renderer_data* data);
-    int (*math)(hoedown_buffer* ob, const hoedown_buffer* text, int displaymode, const hoedown_renderer_data* data);
-    int (*raw_html)(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data);
+    int (*triple_emphasis)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    int (*strikethrough)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    int (*superscript)(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+    int (*footnote_ref)(hoedown_buffer* output, unsigned int num, const hoedown_renderer_data* data);
+    int (*math)(hoedown_buffer* output, const hoedown_buffer* text, int displaymode, const hoedown_renderer_data* data);
+    int (*raw_html)(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data* data);
 
     /* low level */
-    void (*entity)(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data);
-    void (*normal_text)(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data);
+    void (*entity)(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data* data);
+    void (*normal_text)(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data* data);
 
     /* document level */
-    void (*doc_header)(hoedown_buffer* ob, int inline_render, const hoedown_renderer_data* data);
-    void (*doc_footer)(hoedown_buffer* ob, int inline_render, const hoedown_renderer_data* data);
+    void (*doc_header)(hoedown_buffer* output, int inline_render, const hoedown_renderer_data* data);
+    void (*doc_footer)(hoedown_buffer* output, int inline_render, const hoedown_renderer_data* data);
 } hoedown_renderer;
 
 /* The renderer is borrowed: it must outlive the document. */
 hoedown_document* hoedown_document_new(const hoedown_renderer* renderer, hoedown_extensions extensions,
                                        size_t max_nesting);
-/* Renders `size` bytes of Markdown and appends the result to `ob`. */
-void hoedown_document_render(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size);
+/* Renders `size` bytes of Markdown and appends the result to `output`. */
+void hoedown_document_render(hoedown_document* doc, hoedown_buffer* output, const uint8_t* data, size_t size);
 /* Renders span-level Markdown only (no blocks). */
-void hoedown_document_render_inline(hoedown_document* doc, hoedown_buffer* ob, const uint8_t* data, size_t size);
+void hoedown_document_render_inline(hoedown_document* doc, hoedown_buffer* output, const uint8_t* data, size_t size);
 void hoedown_document_free(hoedown_document* doc);
 
 /* ------------------------------------------------------------------ */
@@ -223,7 +223,7 @@ typedef struct hoedown_html_renderer_state {
     } toc_data;
     hoedown_html_flags flags;
     /* optional: extra attributes for <a> elements */
-    void (*link_attributes)(hoedown_buffer* ob, const hoedown_buffer* url, const hoedown_renderer_data* data);
+    void (*link_attributes)(hoedown_buffer* output, const hoedown_buffer* url, const hoedown_renderer_data* data);
 } hoedown_html_renderer_state;
 
 /* Whether data starts with the tag `tagname`, and whether it opens or closes it. */
@@ -236,7 +236,7 @@ hoedown_renderer* hoedown_html_toc_renderer_new(int nesting_level);
 void hoedown_html_renderer_free(hoedown_renderer* renderer);
 
 /* SmartyPants: typographic quotes, dashes and ellipses in HTML text. */
-void hoedown_html_smartypants(hoedown_buffer* ob, const uint8_t* data, size_t size);
+void hoedown_html_smartypants(hoedown_buffer* output, const uint8_t* data, size_t size);
 
 /* "3.0.7", the behaviour this engine reproduces. */
 void hoedown_version(int* major, int* minor, int* revision);

@@ -12,7 +12,7 @@
 
 namespace mdengine {
 
-void PutDecimal(hoedown_buffer* ob, long long value) {
+void PutDecimal(hoedown_buffer* output, long long value) {
     uint8_t digits[24];
     size_t start = sizeof digits;
     unsigned long long magnitude =
@@ -22,7 +22,7 @@ void PutDecimal(hoedown_buffer* ob, long long value) {
         magnitude /= 10;
     } while (magnitude);
     if (value < 0) digits[--start] = '-';
-    hoedown_buffer_put(ob, digits + start, sizeof digits - start);
+    hoedown_buffer_put(output, digits + start, sizeof digits - start);
 }
 
 hoedown_html_renderer_state* NewRendererState(hoedown_html_flags flags, int nesting_level) {
@@ -38,8 +38,8 @@ bool UseXhtml(const hoedown_renderer_data* data) {
     return (RendererState(data)->flags & HOEDOWN_HTML_USE_XHTML) != 0;
 }
 
-inline void EscapeHtml(hoedown_buffer* ob, const uint8_t* data, size_t size) {
-    hoedown_escape_html(ob, data, size, 0);
+inline void EscapeHtml(hoedown_buffer* output, const uint8_t* data, size_t size) {
+    hoedown_escape_html(output, data, size, 0);
 }
 
 // White space as the C locale knows it, the same on every platform.
@@ -47,123 +47,123 @@ inline bool IsAsciiSpace(uint8_t c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-inline void StartBlock(hoedown_buffer* ob) {
-    if (ob->size) hoedown_buffer_putc(ob, '\n');
+inline void StartBlock(hoedown_buffer* output) {
+    if (output->size) hoedown_buffer_putc(output, '\n');
 }
 
 // Wraps non-empty content in an inline element; empty content leaves the span
 // to the parser, which then emits its source text.
 template <size_t OpenN, size_t CloseN>
-int WrapSpan(hoedown_buffer* ob, const hoedown_buffer* content, const char (&open)[OpenN],
+int WrapSpan(hoedown_buffer* output, const hoedown_buffer* content, const char (&open)[OpenN],
              const char (&close)[CloseN]) {
     if (!content || !content->size) return 0;
-    PutLiteral(ob, open);
-    hoedown_buffer_put(ob, content->data, content->size);
-    PutLiteral(ob, close);
+    PutLiteral(output, open);
+    hoedown_buffer_put(output, content->data, content->size);
+    PutLiteral(output, close);
     return 1;
 }
 
 // Closes the opening tag of a link: with a link_attributes hook the hook
 // writes its attributes after the href.
-void CloseAnchorTag(hoedown_buffer* ob, const hoedown_buffer* link, const hoedown_renderer_data* data) {
+void CloseAnchorTag(hoedown_buffer* output, const hoedown_buffer* link, const hoedown_renderer_data* data) {
     hoedown_html_renderer_state* state = RendererState(data);
     if (state->link_attributes) {
-        hoedown_buffer_putc(ob, '"');
-        state->link_attributes(ob, link, data);
-        hoedown_buffer_putc(ob, '>');
+        hoedown_buffer_putc(output, '"');
+        state->link_attributes(output, link, data);
+        hoedown_buffer_putc(output, '>');
     } else {
-        PutLiteral(ob, "\">");
+        PutLiteral(output, "\">");
     }
 }
 
 // ---- block level ----------------------------------------------------------
 
-void RenderBlockcode(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_buffer* lang,
+void RenderBlockcode(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_buffer* lang,
                      const hoedown_renderer_data*) {
-    StartBlock(ob);
+    StartBlock(output);
     if (lang) {
-        PutLiteral(ob, "<pre><code class=\"language-");
-        EscapeHtml(ob, lang->data, lang->size);
-        PutLiteral(ob, "\">");
+        PutLiteral(output, "<pre><code class=\"language-");
+        EscapeHtml(output, lang->data, lang->size);
+        PutLiteral(output, "\">");
     } else {
-        PutLiteral(ob, "<pre><code>");
+        PutLiteral(output, "<pre><code>");
     }
-    if (text) EscapeHtml(ob, text->data, text->size);
-    PutLiteral(ob, "</code></pre>\n");
+    if (text) EscapeHtml(output, text->data, text->size);
+    PutLiteral(output, "</code></pre>\n");
 }
 
-void RenderBlockquote(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    StartBlock(ob);
-    PutLiteral(ob, "<blockquote>\n");
-    PutBuffer(ob, content);
-    PutLiteral(ob, "</blockquote>\n");
+void RenderBlockquote(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    StartBlock(output);
+    PutLiteral(output, "<blockquote>\n");
+    PutBuffer(output, content);
+    PutLiteral(output, "</blockquote>\n");
 }
 
-void RenderHeader(hoedown_buffer* ob, const hoedown_buffer* content, int level, const hoedown_renderer_data* data) {
+void RenderHeader(hoedown_buffer* output, const hoedown_buffer* content, int level, const hoedown_renderer_data* data) {
     hoedown_html_renderer_state* state = RendererState(data);
-    StartBlock(ob);
-    PutLiteral(ob, "<h");
-    PutDecimal(ob, level);
+    StartBlock(output);
+    PutLiteral(output, "<h");
+    PutDecimal(output, level);
     if (level <= state->toc_data.nesting_level) {
-        PutLiteral(ob, " id=\"toc_");
-        PutDecimal(ob, state->toc_data.header_count++);
-        hoedown_buffer_putc(ob, '"');
+        PutLiteral(output, " id=\"toc_");
+        PutDecimal(output, state->toc_data.header_count++);
+        hoedown_buffer_putc(output, '"');
     }
-    hoedown_buffer_putc(ob, '>');
-    PutBuffer(ob, content);
-    PutLiteral(ob, "</h");
-    PutDecimal(ob, level);
-    PutLiteral(ob, ">\n");
+    hoedown_buffer_putc(output, '>');
+    PutBuffer(output, content);
+    PutLiteral(output, "</h");
+    PutDecimal(output, level);
+    PutLiteral(output, ">\n");
 }
 
-void RenderHrule(hoedown_buffer* ob, const hoedown_renderer_data* data) {
-    StartBlock(ob);
+void RenderHrule(hoedown_buffer* output, const hoedown_renderer_data* data) {
+    StartBlock(output);
     if (UseXhtml(data)) {
-        PutLiteral(ob, "<hr/>\n");
+        PutLiteral(output, "<hr/>\n");
     } else {
-        PutLiteral(ob, "<hr>\n");
+        PutLiteral(output, "<hr>\n");
     }
 }
 
-void RenderList(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_list_flags flags,
+void RenderList(hoedown_buffer* output, const hoedown_buffer* content, hoedown_list_flags flags,
                 const hoedown_renderer_data*) {
     bool ordered = (flags & HOEDOWN_LIST_ORDERED) != 0;
-    StartBlock(ob);
+    StartBlock(output);
     if (ordered) {
-        PutLiteral(ob, "<ol>\n");
+        PutLiteral(output, "<ol>\n");
     } else {
-        PutLiteral(ob, "<ul>\n");
+        PutLiteral(output, "<ul>\n");
     }
-    PutBuffer(ob, content);
+    PutBuffer(output, content);
     if (ordered) {
-        PutLiteral(ob, "</ol>\n");
+        PutLiteral(output, "</ol>\n");
     } else {
-        PutLiteral(ob, "</ul>\n");
+        PutLiteral(output, "</ul>\n");
     }
 }
 
-void RenderListitem(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_list_flags,
+void RenderListitem(hoedown_buffer* output, const hoedown_buffer* content, hoedown_list_flags,
                     const hoedown_renderer_data*) {
-    PutLiteral(ob, "<li>");
+    PutLiteral(output, "<li>");
     if (content) {
         size_t size = content->size;
         while (size && content->data[size - 1] == '\n') --size;
-        if (size) hoedown_buffer_put(ob, content->data, size);
+        if (size) hoedown_buffer_put(output, content->data, size);
     }
-    PutLiteral(ob, "</li>\n");
+    PutLiteral(output, "</li>\n");
 }
 
-int RenderLinebreak(hoedown_buffer* ob, const hoedown_renderer_data* data) {
+int RenderLinebreak(hoedown_buffer* output, const hoedown_renderer_data* data) {
     if (UseXhtml(data)) {
-        PutLiteral(ob, "<br/>\n");
+        PutLiteral(output, "<br/>\n");
     } else {
-        PutLiteral(ob, "<br>\n");
+        PutLiteral(output, "<br>\n");
     }
     return 1;
 }
 
-void RenderParagraph(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data) {
-    StartBlock(ob);
+void RenderParagraph(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data) {
+    StartBlock(output);
     if (!content || !content->size) return;
     const uint8_t* text = content->data;
     size_t size = content->size;
@@ -171,7 +171,7 @@ void RenderParagraph(hoedown_buffer* ob, const hoedown_buffer* content, const ho
     while (i < size && IsAsciiSpace(text[i])) ++i;
     if (i == size) return;
 
-    PutLiteral(ob, "<p>");
+    PutLiteral(output, "<p>");
     if (RendererState(data)->flags & HOEDOWN_HTML_HARD_WRAP) {
         // Every line break inside the paragraph becomes <br>; a newline that
         // ends the paragraph (or precedes its last byte) does not.
@@ -179,85 +179,85 @@ void RenderParagraph(hoedown_buffer* ob, const hoedown_buffer* content, const ho
             size_t line = i;
             const void* nl = std::memchr(text + i, '\n', size - i);
             i = nl ? static_cast<size_t>(static_cast<const uint8_t*>(nl) - text) : size;
-            if (i > line) hoedown_buffer_put(ob, text + line, i - line);
+            if (i > line) hoedown_buffer_put(output, text + line, i - line);
             if (i >= size - 1) break;
-            RenderLinebreak(ob, data);
+            RenderLinebreak(output, data);
             ++i;
         }
     } else {
-        hoedown_buffer_put(ob, text + i, size - i);
+        hoedown_buffer_put(output, text + i, size - i);
     }
-    PutLiteral(ob, "</p>\n");
+    PutLiteral(output, "</p>\n");
 }
 
-void RenderTable(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    StartBlock(ob);
-    PutLiteral(ob, "<table>\n");
-    PutBuffer(ob, content);
-    PutLiteral(ob, "</table>\n");
+void RenderTable(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    StartBlock(output);
+    PutLiteral(output, "<table>\n");
+    PutBuffer(output, content);
+    PutLiteral(output, "</table>\n");
 }
 
-void RenderTableHeader(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    StartBlock(ob);
-    PutLiteral(ob, "<thead>\n");
-    PutBuffer(ob, content);
-    PutLiteral(ob, "</thead>\n");
+void RenderTableHeader(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    StartBlock(output);
+    PutLiteral(output, "<thead>\n");
+    PutBuffer(output, content);
+    PutLiteral(output, "</thead>\n");
 }
 
-void RenderTableBody(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    StartBlock(ob);
-    PutLiteral(ob, "<tbody>\n");
-    PutBuffer(ob, content);
-    PutLiteral(ob, "</tbody>\n");
+void RenderTableBody(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    StartBlock(output);
+    PutLiteral(output, "<tbody>\n");
+    PutBuffer(output, content);
+    PutLiteral(output, "</tbody>\n");
 }
 
-void RenderTableRow(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    PutLiteral(ob, "<tr>\n");
-    PutBuffer(ob, content);
-    PutLiteral(ob, "</tr>\n");
+void RenderTableRow(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    PutLiteral(output, "<tr>\n");
+    PutBuffer(output, content);
+    PutLiteral(output, "</tr>\n");
 }
 
-void RenderTableCell(hoedown_buffer* ob, const hoedown_buffer* content, hoedown_table_flags flags,
+void RenderTableCell(hoedown_buffer* output, const hoedown_buffer* content, hoedown_table_flags flags,
                      const hoedown_renderer_data*) {
     bool header = (flags & HOEDOWN_TABLE_HEADER) != 0;
     if (header) {
-        PutLiteral(ob, "<th");
+        PutLiteral(output, "<th");
     } else {
-        PutLiteral(ob, "<td");
+        PutLiteral(output, "<td");
     }
     switch (flags & HOEDOWN_TABLE_ALIGNMASK) {
         case HOEDOWN_TABLE_ALIGN_CENTER:
-            PutLiteral(ob, " style=\"text-align: center\">");
+            PutLiteral(output, " style=\"text-align: center\">");
             break;
         case HOEDOWN_TABLE_ALIGN_LEFT:
-            PutLiteral(ob, " style=\"text-align: left\">");
+            PutLiteral(output, " style=\"text-align: left\">");
             break;
         case HOEDOWN_TABLE_ALIGN_RIGHT:
-            PutLiteral(ob, " style=\"text-align: right\">");
+            PutLiteral(output, " style=\"text-align: right\">");
             break;
         default:
-            PutLiteral(ob, ">");
+            PutLiteral(output, ">");
             break;
     }
-    PutBuffer(ob, content);
+    PutBuffer(output, content);
     if (header) {
-        PutLiteral(ob, "</th>\n");
+        PutLiteral(output, "</th>\n");
     } else {
-        PutLiteral(ob, "</td>\n");
+        PutLiteral(output, "</td>\n");
     }
 }
 
-void RenderFootnotes(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data) {
-    StartBlock(ob);
-    PutLiteral(ob, "<div class=\"footnotes\">\n");
+void RenderFootnotes(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data) {
+    StartBlock(output);
+    PutLiteral(output, "<div class=\"footnotes\">\n");
     if (UseXhtml(data)) {
-        PutLiteral(ob, "<hr/>\n");
+        PutLiteral(output, "<hr/>\n");
     } else {
-        PutLiteral(ob, "<hr>\n");
+        PutLiteral(output, "<hr>\n");
     }
-    PutLiteral(ob, "<ol>\n");
-    PutBuffer(ob, content);
-    PutLiteral(ob, "\n</ol>\n</div>\n");
+    PutLiteral(output, "<ol>\n");
+    PutBuffer(output, content);
+    PutLiteral(output, "\n</ol>\n</div>\n");
 }
 
 // Where the back link of a footnote goes: before the first "</p>" of its
@@ -278,171 +278,171 @@ size_t FindFirstParagraphEnd(const hoedown_buffer* content) {
     return SIZE_MAX;
 }
 
-void RenderFootnoteDef(hoedown_buffer* ob, const hoedown_buffer* content, unsigned int num,
+void RenderFootnoteDef(hoedown_buffer* output, const hoedown_buffer* content, unsigned int num,
                        const hoedown_renderer_data*) {
     size_t anchor = FindFirstParagraphEnd(content);
-    PutLiteral(ob, "\n<li id=\"fn");
-    PutDecimal(ob, num);
-    PutLiteral(ob, "\">\n");
+    PutLiteral(output, "\n<li id=\"fn");
+    PutDecimal(output, num);
+    PutLiteral(output, "\">\n");
     if (anchor != SIZE_MAX) {
-        if (anchor) hoedown_buffer_put(ob, content->data, anchor);
-        PutLiteral(ob, "&nbsp;<a href=\"#fnref");
-        PutDecimal(ob, num);
-        PutLiteral(ob, "\" rev=\"footnote\">&#8617;</a>");
-        hoedown_buffer_put(ob, content->data + anchor, content->size - anchor);
+        if (anchor) hoedown_buffer_put(output, content->data, anchor);
+        PutLiteral(output, "&nbsp;<a href=\"#fnref");
+        PutDecimal(output, num);
+        PutLiteral(output, "\" rev=\"footnote\">&#8617;</a>");
+        hoedown_buffer_put(output, content->data + anchor, content->size - anchor);
     } else {
-        PutBuffer(ob, content);
+        PutBuffer(output, content);
     }
-    PutLiteral(ob, "</li>\n");
+    PutLiteral(output, "</li>\n");
 }
 
 // Block HTML is copied as it stands, without the blank lines around it.
-void RenderBlockhtml(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data*) {
+void RenderBlockhtml(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data*) {
     if (!text) return;
     size_t end = text->size;
     while (end > 0 && text->data[end - 1] == '\n') --end;
     size_t begin = 0;
     while (begin < end && text->data[begin] == '\n') ++begin;
     if (begin >= end) return;
-    StartBlock(ob);
-    hoedown_buffer_put(ob, text->data + begin, end - begin);
-    hoedown_buffer_putc(ob, '\n');
+    StartBlock(output);
+    hoedown_buffer_put(output, text->data + begin, end - begin);
+    hoedown_buffer_putc(output, '\n');
 }
 
 // ---- span level -----------------------------------------------------------
 
-int RenderAutolink(hoedown_buffer* ob, const hoedown_buffer* link, hoedown_autolink_type type,
+int RenderAutolink(hoedown_buffer* output, const hoedown_buffer* link, hoedown_autolink_type type,
                    const hoedown_renderer_data* data) {
     if (!link || !link->size) return 0;
-    PutLiteral(ob, "<a href=\"");
-    if (type == HOEDOWN_AUTOLINK_EMAIL) PutLiteral(ob, "mailto:");
-    hoedown_escape_href(ob, link->data, link->size);
-    CloseAnchorTag(ob, link, data);
+    PutLiteral(output, "<a href=\"");
+    if (type == HOEDOWN_AUTOLINK_EMAIL) PutLiteral(output, "mailto:");
+    hoedown_escape_href(output, link->data, link->size);
+    CloseAnchorTag(output, link, data);
     // A written-out "mailto:" address shows without its scheme.
     if (link->size >= 7 && std::memcmp(link->data, "mailto:", 7) == 0) {
-        EscapeHtml(ob, link->data + 7, link->size - 7);
+        EscapeHtml(output, link->data + 7, link->size - 7);
     } else {
-        EscapeHtml(ob, link->data, link->size);
+        EscapeHtml(output, link->data, link->size);
     }
-    PutLiteral(ob, "</a>");
+    PutLiteral(output, "</a>");
     return 1;
 }
 
-int RenderImage(hoedown_buffer* ob, const hoedown_buffer* link, const hoedown_buffer* title, const hoedown_buffer* alt,
-                const hoedown_renderer_data* data) {
+int RenderImage(hoedown_buffer* output, const hoedown_buffer* link, const hoedown_buffer* title,
+                const hoedown_buffer* alt, const hoedown_renderer_data* data) {
     if (!link || !link->size) return 0;
-    PutLiteral(ob, "<img src=\"");
-    hoedown_escape_href(ob, link->data, link->size);
-    PutLiteral(ob, "\" alt=\"");
-    if (alt && alt->size) EscapeHtml(ob, alt->data, alt->size);
+    PutLiteral(output, "<img src=\"");
+    hoedown_escape_href(output, link->data, link->size);
+    PutLiteral(output, "\" alt=\"");
+    if (alt && alt->size) EscapeHtml(output, alt->data, alt->size);
     if (title && title->size) {
-        PutLiteral(ob, "\" title=\"");
-        EscapeHtml(ob, title->data, title->size);
+        PutLiteral(output, "\" title=\"");
+        EscapeHtml(output, title->data, title->size);
     }
     if (UseXhtml(data)) {
-        PutLiteral(ob, "\"/>");
+        PutLiteral(output, "\"/>");
     } else {
-        PutLiteral(ob, "\">");
+        PutLiteral(output, "\">");
     }
     return 1;
 }
 
-int RenderLink(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_buffer* link,
+int RenderLink(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_buffer* link,
                const hoedown_buffer* title, const hoedown_renderer_data* data) {
-    PutLiteral(ob, "<a href=\"");
-    if (link && link->size) hoedown_escape_href(ob, link->data, link->size);
+    PutLiteral(output, "<a href=\"");
+    if (link && link->size) hoedown_escape_href(output, link->data, link->size);
     if (title && title->size) {
-        PutLiteral(ob, "\" title=\"");
-        EscapeHtml(ob, title->data, title->size);
+        PutLiteral(output, "\" title=\"");
+        EscapeHtml(output, title->data, title->size);
     }
-    CloseAnchorTag(ob, link, data);
-    PutBuffer(ob, content);
-    PutLiteral(ob, "</a>");
+    CloseAnchorTag(output, link, data);
+    PutBuffer(output, content);
+    PutLiteral(output, "</a>");
     return 1;
 }
 
-int RenderFootnoteRef(hoedown_buffer* ob, unsigned int num, const hoedown_renderer_data*) {
-    PutLiteral(ob, "<sup id=\"fnref");
-    PutDecimal(ob, num);
-    PutLiteral(ob, "\"><a href=\"#fn");
-    PutDecimal(ob, num);
-    PutLiteral(ob, "\" rel=\"footnote\">");
-    PutDecimal(ob, num);
-    PutLiteral(ob, "</a></sup>");
+int RenderFootnoteRef(hoedown_buffer* output, unsigned int num, const hoedown_renderer_data*) {
+    PutLiteral(output, "<sup id=\"fnref");
+    PutDecimal(output, num);
+    PutLiteral(output, "\"><a href=\"#fn");
+    PutDecimal(output, num);
+    PutLiteral(output, "\" rel=\"footnote\">");
+    PutDecimal(output, num);
+    PutLiteral(output, "</a></sup>");
     return 1;
 }
 
-int RenderMath(hoedown_buffer* ob, const hoedown_buffer* text, int displaymode, const hoedown_renderer_data*) {
+int RenderMath(hoedown_buffer* output, const hoedown_buffer* text, int displaymode, const hoedown_renderer_data*) {
     if (displaymode) {
-        PutLiteral(ob, "\\[");
+        PutLiteral(output, "\\[");
     } else {
-        PutLiteral(ob, "\\(");
+        PutLiteral(output, "\\(");
     }
-    if (text) EscapeHtml(ob, text->data, text->size);
+    if (text) EscapeHtml(output, text->data, text->size);
     if (displaymode) {
-        PutLiteral(ob, "\\]");
+        PutLiteral(output, "\\]");
     } else {
-        PutLiteral(ob, "\\)");
+        PutLiteral(output, "\\)");
     }
     return 1;
 }
 
 // Inline HTML: escaped under ESCAPE (which wins over SKIP_HTML), dropped
 // under SKIP_HTML, copied otherwise.
-int RenderRawHtml(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data) {
+int RenderRawHtml(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data* data) {
     hoedown_html_flags flags = RendererState(data)->flags;
     if (!text) return 1;
     if (flags & HOEDOWN_HTML_ESCAPE) {
-        EscapeHtml(ob, text->data, text->size);
+        EscapeHtml(output, text->data, text->size);
     } else if (!(flags & HOEDOWN_HTML_SKIP_HTML)) {
-        PutBuffer(ob, text);
+        PutBuffer(output, text);
     }
     return 1;
 }
 
 }  // namespace
 
-int RenderCodespan(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data*) {
-    PutLiteral(ob, "<code>");
-    if (text) EscapeHtml(ob, text->data, text->size);
-    PutLiteral(ob, "</code>");
+int RenderCodespan(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data*) {
+    PutLiteral(output, "<code>");
+    if (text) EscapeHtml(output, text->data, text->size);
+    PutLiteral(output, "</code>");
     return 1;
 }
 
-int RenderDoubleEmphasis(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    return WrapSpan(ob, content, "<strong>", "</strong>");
+int RenderDoubleEmphasis(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(output, content, "<strong>", "</strong>");
 }
 
-int RenderEmphasis(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    return WrapSpan(ob, content, "<em>", "</em>");
+int RenderEmphasis(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(output, content, "<em>", "</em>");
 }
 
-int RenderUnderline(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    return WrapSpan(ob, content, "<u>", "</u>");
+int RenderUnderline(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(output, content, "<u>", "</u>");
 }
 
-int RenderHighlight(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    return WrapSpan(ob, content, "<mark>", "</mark>");
+int RenderHighlight(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(output, content, "<mark>", "</mark>");
 }
 
-int RenderQuote(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    return WrapSpan(ob, content, "<q>", "</q>");
+int RenderQuote(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(output, content, "<q>", "</q>");
 }
 
-int RenderTripleEmphasis(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    return WrapSpan(ob, content, "<strong><em>", "</em></strong>");
+int RenderTripleEmphasis(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(output, content, "<strong><em>", "</em></strong>");
 }
 
-int RenderStrikethrough(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    return WrapSpan(ob, content, "<del>", "</del>");
+int RenderStrikethrough(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(output, content, "<del>", "</del>");
 }
 
-int RenderSuperscript(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-    return WrapSpan(ob, content, "<sup>", "</sup>");
+int RenderSuperscript(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+    return WrapSpan(output, content, "<sup>", "</sup>");
 }
 
-void RenderNormalText(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data*) {
-    if (text) EscapeHtml(ob, text->data, text->size);
+void RenderNormalText(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data*) {
+    if (text) EscapeHtml(output, text->data, text->size);
 }
 
 void SetSharedSpanCallbacks(hoedown_renderer& r) {

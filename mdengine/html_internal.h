@@ -11,16 +11,16 @@ namespace mdengine {
 
 // Appends a string literal without measuring it at run time.
 template <size_t N>
-inline void PutLiteral(hoedown_buffer* ob, const char (&text)[N]) {
-    hoedown_buffer_put(ob, reinterpret_cast<const uint8_t*>(text), N - 1);
+inline void PutLiteral(hoedown_buffer* output, const char (&text)[N]) {
+    hoedown_buffer_put(output, reinterpret_cast<const uint8_t*>(text), N - 1);
 }
 
-inline void PutBuffer(hoedown_buffer* ob, const hoedown_buffer* content) {
-    if (content && content->size) hoedown_buffer_put(ob, content->data, content->size);
+inline void PutBuffer(hoedown_buffer* output, const hoedown_buffer* content) {
+    if (content && content->size) hoedown_buffer_put(output, content->data, content->size);
 }
 
 // Appends a non-negative or negative decimal number.
-void PutDecimal(hoedown_buffer* ob, long long value);
+void PutDecimal(hoedown_buffer* output, long long value);
 
 inline hoedown_html_renderer_state* RendererState(const hoedown_renderer_data* data) {
     return static_cast<hoedown_html_renderer_state*>(data->opaque);
@@ -30,16 +30,16 @@ inline hoedown_html_renderer_state* RendererState(const hoedown_renderer_data* d
 hoedown_html_renderer_state* NewRendererState(hoedown_html_flags flags, int nesting_level);
 
 // Span callbacks that render the same way in both renderers.
-int RenderCodespan(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data);
-int RenderDoubleEmphasis(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-int RenderEmphasis(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-int RenderUnderline(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-int RenderHighlight(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-int RenderQuote(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-int RenderTripleEmphasis(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-int RenderStrikethrough(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-int RenderSuperscript(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data* data);
-void RenderNormalText(hoedown_buffer* ob, const hoedown_buffer* text, const hoedown_renderer_data* data);
+int RenderCodespan(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data* data);
+int RenderDoubleEmphasis(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+int RenderEmphasis(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+int RenderUnderline(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+int RenderHighlight(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+int RenderQuote(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+int RenderTripleEmphasis(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+int RenderStrikethrough(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+int RenderSuperscript(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data* data);
+void RenderNormalText(hoedown_buffer* output, const hoedown_buffer* text, const hoedown_renderer_data* data);
 
 // Puts the callbacks above into a renderer.
 void SetSharedSpanCallbacks(hoedown_renderer& r);

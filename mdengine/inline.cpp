@@ -13,7 +13,8 @@ namespace {
 // A handler looks at data[0] (the active character), may look back
 // `offset` bytes, and returns how many bytes it consumed (0: none, the
 // character is then copied as text).
-using CharHandler = size_t (*)(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size);
+using CharHandler = size_t (*)(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset,
+                               size_t size);
 
 // --- helpers ----------------------------------------------------------------
 
@@ -25,14 +26,14 @@ bool IsBlankText(const uint8_t* data, size_t size) {
 
 // Copies src with every backslash escape reduced to the escaped byte; a
 // backslash at the very end is dropped.
-void UnescapeText(hoedown_buffer* ob, const hoedown_buffer* src) {
+void UnescapeText(hoedown_buffer* output, const hoedown_buffer* src) {
     size_t i = 0;
     while (i < src->size) {
-        size_t org = i;
+        size_t run_start = i;
         while (i < src->size && src->data[i] != '\\') i++;
-        if (i > org) hoedown_buffer_put(ob, src->data + org, i - org);
+        if (i > run_start) hoedown_buffer_put(output, src->data + run_start, i - run_start);
         if (i + 1 >= src->size) break;
-        hoedown_buffer_putc(ob, src->data[i + 1]);
+        hoedown_buffer_putc(output, src->data[i + 1]);
         i += 2;
     }
 }
@@ -45,14 +46,14 @@ SpanScans* ScansFor(hoedown_document* doc, const uint8_t* data, size_t size) {
 
 // --- emphasis ---------------------------------------------------------------
 
-int RenderEmphasisSpan(hoedown_buffer* ob, hoedown_document* doc, const hoedown_buffer* content, uint8_t c) {
+int RenderEmphasisSpan(hoedown_buffer* output, hoedown_document* doc, const hoedown_buffer* content, uint8_t c) {
     if ((doc->ext_flags & HOEDOWN_EXT_UNDERLINE) && c == '_')
-        return doc->md.underline ? doc->md.underline(ob, content, &doc->data) : 0;
-    return doc->md.emphasis ? doc->md.emphasis(ob, content, &doc->data) : 0;
+        return doc->md.underline ? doc->md.underline(output, content, &doc->data) : 0;
+    return doc->md.emphasis ? doc->md.emphasis(output, content, &doc->data) : 0;
 }
 
 // Single emphasis: closed by a `c` not preceded by spacing.
-size_t ParseEmphasis1(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
+size_t ParseEmphasis1(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
     size_t i = 0;
     if (size > 1 && data[0] == c && data[1] == c) i = 1;  // coming from a triple opener
     while (i < size) {
@@ -64,16 +65,16 @@ size_t ParseEmphasis1(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
             if ((doc->ext_flags & HOEDOWN_EXT_NO_INTRA_EMPHASIS) && i + 1 < size && IsAsciiAlnum(data[i + 1])) continue;
             hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
             ParseInline(work, doc, data, i);
-            int r = RenderEmphasisSpan(ob, doc, work, c);
+            int rendered = RenderEmphasisSpan(output, doc, work, c);
             ReleaseWorkBuffer(doc, kSpanWork);
-            return r ? i + 1 : 0;
+            return rendered ? i + 1 : 0;
         }
     }
     return 0;
 }
 
-// Double emphasis (or strikethrough, highlight): closed by `cc`.
-size_t ParseEmphasis2(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
+// Double emphasis (or strikethrough, highlight): closed by `closer`.
+size_t ParseEmphasis2(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
     size_t i = 0;
     while (i < size) {
         size_t len = FindEmphasisChar(data + i, size - i, c, doc->scans);
@@ -82,15 +83,15 @@ size_t ParseEmphasis2(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
         if (i + 1 < size && data[i] == c && data[i + 1] == c && i && !IsSpacing(data[i - 1])) {
             hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
             ParseInline(work, doc, data, i);
-            int r = 0;
+            int rendered = 0;
             if (c == '~')
-                r = doc->md.strikethrough ? doc->md.strikethrough(ob, work, &doc->data) : 0;
+                rendered = doc->md.strikethrough ? doc->md.strikethrough(output, work, &doc->data) : 0;
             else if (c == '=')
-                r = doc->md.highlight ? doc->md.highlight(ob, work, &doc->data) : 0;
+                rendered = doc->md.highlight ? doc->md.highlight(output, work, &doc->data) : 0;
             else
-                r = doc->md.double_emphasis ? doc->md.double_emphasis(ob, work, &doc->data) : 0;
+                rendered = doc->md.double_emphasis ? doc->md.double_emphasis(output, work, &doc->data) : 0;
             ReleaseWorkBuffer(doc, kSpanWork);
-            return r ? i + 2 : 0;
+            return rendered ? i + 2 : 0;
         }
         i++;
     }
@@ -99,7 +100,7 @@ size_t ParseEmphasis2(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
 
 // Triple emphasis; a closer of one or two characters hands over to the
 // single or double parser, which then sees the rest of the opener.
-size_t ParseEmphasis3(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
+size_t ParseEmphasis3(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size, uint8_t c) {
     size_t i = 0;
     while (i < size) {
         size_t len = FindEmphasisChar(data + i, size - i, c, doc->scans);
@@ -110,21 +111,21 @@ size_t ParseEmphasis3(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, 
         if (i + 2 < size && data[i + 1] == c && data[i + 2] == c && doc->md.triple_emphasis) {
             hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
             ParseInline(work, doc, data, i);
-            int r = doc->md.triple_emphasis(ob, work, &doc->data);
+            int rendered = doc->md.triple_emphasis(output, work, &doc->data);
             ReleaseWorkBuffer(doc, kSpanWork);
-            return r ? i + 3 : 0;
+            return rendered ? i + 3 : 0;
         } else if (i + 1 < size && data[i + 1] == c) {
-            len = ParseEmphasis1(ob, doc, data - 2, size + 2, c);
+            len = ParseEmphasis1(output, doc, data - 2, size + 2, c);
             return len ? len - 2 : 0;
         } else {
-            len = ParseEmphasis2(ob, doc, data - 1, size + 1, c);
+            len = ParseEmphasis2(output, doc, data - 1, size + 1, c);
             return len ? len - 1 : 0;
         }
     }
     return 0;
 }
 
-size_t CharEmphasis(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+size_t CharEmphasis(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
     uint8_t c = data[0];
     size_t ret;
     if (doc->ext_flags & HOEDOWN_EXT_NO_INTRA_EMPHASIS) {
@@ -132,16 +133,18 @@ size_t CharEmphasis(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, si
     }
     if (size > 2 && data[1] != c) {
         // strikethrough and highlight take two characters; no spacing after an opener
-        if (c == '~' || c == '=' || IsSpacing(data[1]) || (ret = ParseEmphasis1(ob, doc, data + 1, size - 1, c)) == 0)
+        if (c == '~' || c == '=' || IsSpacing(data[1]) ||
+            (ret = ParseEmphasis1(output, doc, data + 1, size - 1, c)) == 0)
             return 0;
         return ret + 1;
     }
     if (size > 3 && data[1] == c && data[2] != c) {
-        if (IsSpacing(data[2]) || (ret = ParseEmphasis2(ob, doc, data + 2, size - 2, c)) == 0) return 0;
+        if (IsSpacing(data[2]) || (ret = ParseEmphasis2(output, doc, data + 2, size - 2, c)) == 0) return 0;
         return ret + 2;
     }
     if (size > 4 && data[1] == c && data[2] == c && data[3] != c) {
-        if (c == '~' || c == '=' || IsSpacing(data[3]) || (ret = ParseEmphasis3(ob, doc, data + 3, size - 3, c)) == 0)
+        if (c == '~' || c == '=' || IsSpacing(data[3]) ||
+            (ret = ParseEmphasis3(output, doc, data + 3, size - 3, c)) == 0)
             return 0;
         return ret + 3;
     }
@@ -179,79 +182,79 @@ bool HasLongEnoughRunAfter(const SpanScans* scans, const uint8_t* data, size_t r
 // A code span opens with a run of backticks and closes at the first later run
 // at least as long (its first bytes close it).  An opener inside a run is the
 // rest of that run.
-size_t CharCodespan(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+size_t CharCodespan(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
     SpanScans* scans = ScansFor(doc, data, size);
-    size_t end, nb = 0, run = 0;
+    size_t end, opener_length = 0, run = 0;
     if (scans) {
         // Once an opener found no closer, the list of runs tells the others
         // whether they close before they search.
-        nb = static_cast<size_t>(
+        opener_length = static_cast<size_t>(
             ScanForward(&scans->backtick_run_end, data, data + size, [](const uint8_t* p) { return *p != '`'; }) -
             data);
-        if (!scans->backtick_run_end_at.empty() && !HasLongEnoughRunAfter(scans, data, nb)) return 0;
+        if (!scans->backtick_run_end_at.empty() && !HasLongEnoughRunAfter(scans, data, opener_length)) return 0;
     } else {
-        while (nb < size && data[nb] == '`') nb++;
+        while (opener_length < size && data[opener_length] == '`') opener_length++;
     }
-    for (end = nb; end < size && run < nb; end++) {
+    for (end = opener_length; end < size && run < opener_length; end++) {
         if (data[end] == '`')
             run++;
         else
             run = 0;
     }
-    if (run < nb && end >= size) {
+    if (run < opener_length && end >= size) {
         if (scans && scans->backtick_run_end_at.empty()) ListBacktickRuns(scans);
         return 0;
     }
 
-    size_t f_begin = nb;
-    while (f_begin < end && data[f_begin] == ' ') f_begin++;
-    size_t f_end = end - nb;
-    while (f_end > nb && data[f_end - 1] == ' ') f_end--;
+    size_t content_begin = opener_length;
+    while (content_begin < end && data[content_begin] == ' ') content_begin++;
+    size_t content_end = end - opener_length;
+    while (content_end > opener_length && data[content_end - 1] == ' ') content_end--;
 
     if (!doc->md.codespan) return 0;
-    if (f_begin < f_end) {
-        hoedown_buffer work = {data + f_begin, f_end - f_begin, 0, 0};
-        if (!doc->md.codespan(ob, &work, &doc->data)) end = 0;
+    if (content_begin < content_end) {
+        hoedown_buffer work = {data + content_begin, content_end - content_begin, 0, 0};
+        if (!doc->md.codespan(output, &work, &doc->data)) end = 0;
     } else {
-        if (!doc->md.codespan(ob, nullptr, &doc->data)) end = 0;
+        if (!doc->md.codespan(output, nullptr, &doc->data)) end = 0;
     }
     return end;
 }
 
-size_t CharLinebreak(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t) {
+size_t CharLinebreak(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t) {
     if (offset < 2 || data[-1] != ' ' || data[-2] != ' ') return 0;
-    while (ob->size && ob->data[ob->size - 1] == ' ') ob->size--;
-    return doc->md.linebreak(ob, &doc->data) ? 1 : 0;
+    while (output->size && output->data[output->size - 1] == ' ') output->size--;
+    return doc->md.linebreak(output, &doc->data) ? 1 : 0;
 }
 
 // --- escapes, entities --------------------------------------------------------
 
-size_t ParseMath(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size, const char* end,
-                 size_t delimsz, int displaymode);
+size_t ParseMath(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size,
+                 const char* end, size_t delimsz, int displaymode);
 
-size_t CharEscape(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+size_t CharEscape(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
     // the escapable characters; a zero byte counts as one of them too
     static const char kEscapable[] = "\\`*_{}[]()#+-.!:|&<>^~=\"$";
     if (size > 1) {
         if (data[1] == '\\' && (doc->ext_flags & HOEDOWN_EXT_MATH) && size > 2 && (data[2] == '(' || data[2] == '[')) {
             const char* end = (data[2] == '[') ? "\\\\]" : "\\\\)";
-            size_t w = ParseMath(ob, doc, data, offset, size, end, 3, data[2] == '[');
-            if (w) return w;
+            size_t used = ParseMath(output, doc, data, offset, size, end, 3, data[2] == '[');
+            if (used) return used;
         }
         if (data[1] != 0 && std::strchr(kEscapable, data[1]) == nullptr) return 0;
         if (doc->md.normal_text) {
             hoedown_buffer work = {data + 1, 1, 0, 0};
-            doc->md.normal_text(ob, &work, &doc->data);
+            doc->md.normal_text(output, &work, &doc->data);
         } else {
-            hoedown_buffer_putc(ob, data[1]);
+            hoedown_buffer_putc(output, data[1]);
         }
     } else if (size == 1) {
-        hoedown_buffer_putc(ob, data[0]);
+        hoedown_buffer_putc(output, data[0]);
     }
     return 2;
 }
 
-size_t CharEntity(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+size_t CharEntity(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
     size_t end = 1;
     if (end < size && data[end] == '#') end++;
     while (end < size && IsAsciiAlnum(data[end])) end++;
@@ -261,9 +264,9 @@ size_t CharEntity(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size
         return 0;  // a lone '&'
     if (doc->md.entity) {
         hoedown_buffer work = {data, end, 0, 0};
-        doc->md.entity(ob, &work, &doc->data);
+        doc->md.entity(output, &work, &doc->data);
     } else {
-        hoedown_buffer_put(ob, data, end);
+        hoedown_buffer_put(output, data, end);
     }
     return end;
 }
@@ -272,19 +275,19 @@ size_t CharEntity(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size
 
 // An e-mail address up to its closing '>': [-@._a-zA-Z0-9]+ with one '@'.
 size_t MailAutolinkLength(const uint8_t* data, size_t size) {
-    size_t nb = 0;
+    size_t at_signs = 0;
     for (size_t i = 0; i < size; ++i) {
         if (IsAsciiAlnum(data[i])) continue;
         switch (data[i]) {
             case '@':
-                nb++;
+                at_signs++;
                 break;
             case '-':
             case '.':
             case '_':
                 break;
             case '>':
-                return (nb == 1) ? i + 1 : 0;
+                return (at_signs == 1) ? i + 1 : 0;
             default:
                 return 0;
         }
@@ -364,7 +367,7 @@ size_t TagLength(const uint8_t* data, size_t size, hoedown_autolink_type* autoli
     return i + 1;
 }
 
-size_t CharLangleTag(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+size_t CharLangleTag(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
     hoedown_autolink_type altype = HOEDOWN_AUTOLINK_NONE;
     size_t end = TagLength(data, size, &altype, ScansFor(doc, data, size));
     int ret = 0;
@@ -373,11 +376,11 @@ size_t CharLangleTag(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, s
             hoedown_buffer* u_link = NewWorkBuffer(doc, kSpanWork);
             hoedown_buffer work = {data + 1, end - 2, 0, 0};
             UnescapeText(u_link, &work);
-            ret = doc->md.autolink(ob, u_link, altype, &doc->data);
+            ret = doc->md.autolink(output, u_link, altype, &doc->data);
             ReleaseWorkBuffer(doc, kSpanWork);
         } else if (doc->md.raw_html) {
             hoedown_buffer work = {data, end, 0, 0};
-            ret = doc->md.raw_html(ob, &work, &doc->data);
+            ret = doc->md.raw_html(output, &work, &doc->data);
         }
     }
     return ret ? end : 0;
@@ -386,11 +389,11 @@ size_t CharLangleTag(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, s
 // --- autolinks of the extension ----------------------------------------------------
 
 // Takes back `rewind` bytes already copied as text.
-void RewindOutput(hoedown_buffer* ob, size_t rewind) {
-    ob->size = rewind < ob->size ? ob->size - rewind : 0;
+void RewindOutput(hoedown_buffer* output, size_t rewind) {
+    output->size = rewind < output->size ? output->size - rewind : 0;
 }
 
-size_t CharAutolinkWww(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+size_t CharAutolinkWww(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
     if (!doc->md.link || doc->in_link_body) return 0;
     size_t rewind = 0;
     hoedown_buffer* link = NewWorkBuffer(doc, kSpanWork);
@@ -399,14 +402,14 @@ size_t CharAutolinkWww(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data,
         hoedown_buffer* link_url = NewWorkBuffer(doc, kSpanWork);
         hoedown_buffer_puts(link_url, "http://");
         hoedown_buffer_put(link_url, link->data, link->size);
-        RewindOutput(ob, rewind);
+        RewindOutput(output, rewind);
         if (doc->md.normal_text) {
             hoedown_buffer* link_text = NewWorkBuffer(doc, kSpanWork);
             doc->md.normal_text(link_text, link, &doc->data);
-            doc->md.link(ob, link_text, link_url, nullptr, &doc->data);
+            doc->md.link(output, link_text, link_url, nullptr, &doc->data);
             ReleaseWorkBuffer(doc, kSpanWork);
         } else {
-            doc->md.link(ob, link, link_url, nullptr, &doc->data);
+            doc->md.link(output, link, link_url, nullptr, &doc->data);
         }
         ReleaseWorkBuffer(doc, kSpanWork);
     }
@@ -418,26 +421,26 @@ using AutolinkScanner = size_t (*)(size_t*, hoedown_buffer*, const uint8_t*, siz
 
 // An autolink found by `scan` around the active character: the text already
 // written for the part before it is taken back, and the link rendered.
-size_t RenderScannedAutolink(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size,
+size_t RenderScannedAutolink(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size,
                              AutolinkScanner scan, hoedown_autolink_type type) {
     if (!doc->md.autolink || doc->in_link_body) return 0;
     size_t rewind = 0;
     hoedown_buffer* link = NewWorkBuffer(doc, kSpanWork);
     size_t link_len = scan(&rewind, link, data, offset, size);
     if (link_len > 0) {
-        RewindOutput(ob, rewind);
-        doc->md.autolink(ob, link, type, &doc->data);
+        RewindOutput(output, rewind);
+        doc->md.autolink(output, link, type, &doc->data);
     }
     ReleaseWorkBuffer(doc, kSpanWork);
     return link_len;
 }
 
-size_t CharAutolinkEmail(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
-    return RenderScannedAutolink(ob, doc, data, offset, size, ScanEmailAutolink, HOEDOWN_AUTOLINK_EMAIL);
+size_t CharAutolinkEmail(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    return RenderScannedAutolink(output, doc, data, offset, size, ScanEmailAutolink, HOEDOWN_AUTOLINK_EMAIL);
 }
 
-size_t CharAutolinkUrl(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
-    return RenderScannedAutolink(ob, doc, data, offset, size, ScanUrlAutolink, HOEDOWN_AUTOLINK_NORMAL);
+size_t CharAutolinkUrl(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    return RenderScannedAutolink(output, doc, data, offset, size, ScanUrlAutolink, HOEDOWN_AUTOLINK_NORMAL);
 }
 
 // --- links, images, footnote references ----------------------------------------------
@@ -688,7 +691,7 @@ size_t CharLink(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, si
 
 // --- superscript, quote, math ------------------------------------------------
 
-size_t CharSuperscript(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+size_t CharSuperscript(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
     size_t sup_start, sup_len;
     if (!doc->md.superscript || size < 2) return 0;
     if (data[1] == '(') {
@@ -703,49 +706,49 @@ size_t CharSuperscript(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data,
 
     hoedown_buffer* sup = NewWorkBuffer(doc, kSpanWork);
     ParseInline(sup, doc, data + sup_start, sup_len - sup_start);
-    doc->md.superscript(ob, sup, &doc->data);
+    doc->md.superscript(output, sup, &doc->data);
     ReleaseWorkBuffer(doc, kSpanWork);
     return (sup_start == 2) ? sup_len + 1 : sup_len;
 }
 
-size_t CharQuote(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
-    size_t end, nq = 0, i;
+size_t CharQuote(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t, size_t size) {
+    size_t end, opener_length = 0, i;
     if (!doc->md.quote) return 0;
     SpanScans* scans = ScansFor(doc, data, size);
     if (scans)
-        nq = static_cast<size_t>(
+        opener_length = static_cast<size_t>(
             ScanForward(&scans->quote_run, data, data + size, [](const uint8_t* p) { return *p != '"'; }) - data);
     else
-        while (nq < size && data[nq] == '"') nq++;
+        while (opener_length < size && data[opener_length] == '"') opener_length++;
 
-    end = nq;
+    end = opener_length;
     for (;;) {
         i = end;
         end += FindEmphasisChar(data + end, size - end, '"', scans);
         if (end == i) return 0;  // no closing delimiter
         i = end;
-        while (end < size && data[end] == '"' && end - i < nq) end++;
-        if (end - i >= nq) break;
+        while (end < size && data[end] == '"' && end - i < opener_length) end++;
+        if (end - i >= opener_length) break;
     }
 
-    size_t f_begin = nq;
-    while (f_begin < end && data[f_begin] == ' ') f_begin++;
-    size_t f_end = end - nq;
-    while (f_end > nq && data[f_end - 1] == ' ') f_end--;
+    size_t content_begin = opener_length;
+    while (content_begin < end && data[content_begin] == ' ') content_begin++;
+    size_t content_end = end - opener_length;
+    while (content_end > opener_length && data[content_end - 1] == ' ') content_end--;
 
-    if (f_begin < f_end) {
+    if (content_begin < content_end) {
         hoedown_buffer* work = NewWorkBuffer(doc, kSpanWork);
-        ParseInline(work, doc, data + f_begin, f_end - f_begin);
-        if (!doc->md.quote(ob, work, &doc->data)) end = 0;
+        ParseInline(work, doc, data + content_begin, content_end - content_begin);
+        if (!doc->md.quote(output, work, &doc->data)) end = 0;
         ReleaseWorkBuffer(doc, kSpanWork);
     } else {
-        if (!doc->md.quote(ob, nullptr, &doc->data)) end = 0;
+        if (!doc->md.quote(output, nullptr, &doc->data)) end = 0;
     }
     return end;
 }
 
-size_t ParseMath(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size, const char* end,
-                 size_t delimsz, int displaymode) {
+size_t ParseMath(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size,
+                 const char* end, size_t delimsz, int displaymode) {
     size_t i = delimsz;
     if (!doc->md.math) return 0;
     for (;;) {
@@ -759,13 +762,13 @@ size_t ParseMath(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
     // $$ is display math when it stands alone, unless delimiters are explicit
     if (delimsz == 2 && !(doc->ext_flags & HOEDOWN_EXT_MATH_EXPLICIT))
         displaymode = IsBlankText(data - offset, offset) && IsBlankText(data + i, size - i);
-    if (doc->md.math(ob, &text, displaymode, &doc->data)) return i;
+    if (doc->md.math(output, &text, displaymode, &doc->data)) return i;
     return 0;
 }
 
-size_t CharMath(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
-    if (size > 1 && data[1] == '$') return ParseMath(ob, doc, data, offset, size, "$$", 2, 1);
-    if (doc->ext_flags & HOEDOWN_EXT_MATH_EXPLICIT) return ParseMath(ob, doc, data, offset, size, "$", 1, 0);
+size_t CharMath(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t offset, size_t size) {
+    if (size > 1 && data[1] == '$') return ParseMath(output, doc, data, offset, size, "$$", 2, 1);
+    if (doc->ext_flags & HOEDOWN_EXT_MATH_EXPLICIT) return ParseMath(output, doc, data, offset, size, "$", 1, 0);
     return 0;
 }
 
@@ -806,17 +809,17 @@ int EmphasisSlot(uint8_t c) {
     }
 }
 
-// Steps from data[i] to the next `closer` (']' or ')'), noting in *tmp_i the
+// Steps from data[i] to the next `closer` (']' or ')'), noting in *fallback_at the
 // first `c` before it unless one is noted already.
 size_t SkipToCloser(SpanScans* scans, const uint8_t* data, size_t i, size_t size, uint8_t closer, uint8_t c, int slot,
-                    size_t* tmp_i) {
+                    size_t* fallback_at) {
     const uint8_t* end = data + size;
     const uint8_t* stop =
         ScanForByte(closer == ']' ? &scans->close_bracket : &scans->close_paren, data + i, end, closer);
-    if (!*tmp_i && c != closer) {
+    if (!*fallback_at && c != closer) {
         ForwardScan* next = closer == ']' ? &scans->next_closer[slot] : &scans->next_closer_after[slot];
         const uint8_t* first = ScanForByte(next, data + i, end, c);
-        if (first < stop) *tmp_i = static_cast<size_t>(first - data);
+        if (first < stop) *fallback_at = static_cast<size_t>(first - data);
     }
     return static_cast<size_t>(stop - data);
 }
@@ -866,69 +869,69 @@ size_t FindEmphasisChar(const uint8_t* data, size_t size, uint8_t c, SpanScans* 
 
         if (data[i] == '`') {
             // skip a code span; if it never closes, settle for a `c` inside it
-            size_t span_nb = 0, bt, tmp_i = 0;
+            size_t opener_length = 0, closing_run, fallback_at = 0;
             while (i < size && data[i] == '`') {
                 i++;
-                span_nb++;
+                opener_length++;
             }
             if (i >= size) break;
-            bt = 0;
-            while (i < size && bt < span_nb) {
-                if (!tmp_i && data[i] == c) tmp_i = i;
+            closing_run = 0;
+            while (i < size && closing_run < opener_length) {
+                if (!fallback_at && data[i] == c) fallback_at = i;
                 if (data[i] == '`')
-                    bt++;
+                    closing_run++;
                 else
-                    bt = 0;
+                    closing_run = 0;
                 i++;
             }
-            if (bt < span_nb && i >= size) {
-                result = tmp_i;
+            if (closing_run < opener_length && i >= size) {
+                result = fallback_at;
                 break;
             }
         } else if (data[i] == '[') {
             // skip a link, the same way
-            size_t tmp_i = 0;
-            uint8_t cc;
+            size_t fallback_at = 0;
+            uint8_t closer;
             i++;
             if (scans) {
-                i = SkipToCloser(scans, data, i, size, ']', c, slot, &tmp_i);
+                i = SkipToCloser(scans, data, i, size, ']', c, slot, &fallback_at);
             } else {
                 while (i < size && data[i] != ']') {
-                    if (!tmp_i && data[i] == c) tmp_i = i;
+                    if (!fallback_at && data[i] == c) fallback_at = i;
                     i++;
                 }
             }
             i++;
             while (i < size && IsSpacing(data[i])) i++;
             if (i >= size) {
-                result = tmp_i;
+                result = fallback_at;
                 break;
             }
             switch (data[i]) {
                 case '[':
-                    cc = ']';
+                    closer = ']';
                     break;
                 case '(':
-                    cc = ')';
+                    closer = ')';
                     break;
                 default:
-                    if (tmp_i) {
-                        result = tmp_i;
+                    if (fallback_at) {
+                        result = fallback_at;
                         goto done;
                     }
                     continue;
             }
             i++;
             if (scans) {
-                i = SkipToCloser(scans, data, i, size, cc, c, slot, &tmp_i);
+                i = SkipToCloser(scans, data, i, size, closer, c, slot, &fallback_at);
             } else {
-                while (i < size && data[i] != cc) {
-                    if (!tmp_i && data[i] == c) tmp_i = i;
+                while (i < size && data[i] != closer) {
+                    if (!fallback_at && data[i] == c) fallback_at = i;
                     i++;
                 }
             }
             if (i >= size) {
-                result = tmp_i;
+                result = fallback_at;
                 break;
             }
             i++;
@@ -969,7 +972,7 @@ void SetActiveChars(hoedown_document* doc) {
     if (ext & HOEDOWN_EXT_MATH) active['$'] = kCharMath;
 }
 
-void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size) {
+void ParseInline(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size) {
     if (CurrentNesting(doc) > doc->max_nesting) return;
     const uint8_t* active = doc->active_char;
     size_t i = 0, end = 0, consumed = 0;
@@ -987,15 +990,15 @@ void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_
         if (end > i) {
             if (doc->md.normal_text) {
                 hoedown_buffer work = {data + i, end - i, 0, 0};
-                doc->md.normal_text(ob, &work, &doc->data);
+                doc->md.normal_text(output, &work, &doc->data);
             } else {
-                hoedown_buffer_put(ob, data + i, end - i);
+                hoedown_buffer_put(output, data + i, end - i);
             }
         }
         if (end >= size) break;
         i = end;
 
-        end = kHandlers[active[data[end]]](ob, doc, data + i, i - consumed, size - i);
+        end = kHandlers[active[data[end]]](output, doc, data + i, i - consumed, size - i);
         if (!end) {
             end = i + 1;
         } else {

@@ -220,13 +220,13 @@ Footnote* FindFootnote(const hoedown_document* doc, const uint8_t* name, size_t 
 size_t EmptyLineLength(const uint8_t* data, size_t size);
 
 // --- block.cpp ---
-void ParseBlock(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size);
-void RenderFootnotes(hoedown_buffer* ob, hoedown_document* doc);
+void ParseBlock(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size);
+void RenderFootnotes(hoedown_buffer* output, hoedown_document* doc);
 // The lower-case block tag that `name` spells (ASCII case ignored), or null.
 const char* FindBlockTag(const uint8_t* name, size_t size);
 
 // --- inline.cpp ---
-void ParseInline(hoedown_buffer* ob, hoedown_document* doc, uint8_t* data, size_t size);
+void ParseInline(hoedown_buffer* output, hoedown_document* doc, uint8_t* data, size_t size);
 void SetActiveChars(hoedown_document* doc);
 // Offset of the next unescaped `c` outside code spans and links, or 0.
 // `scans`, when given, are those of the inline span that data ends with.

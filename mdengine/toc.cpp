@@ -15,7 +15,8 @@
 namespace mdengine {
 namespace {
 
-void RenderTocHeader(hoedown_buffer* ob, const hoedown_buffer* content, int level, const hoedown_renderer_data* data) {
+void RenderTocHeader(hoedown_buffer* output, const hoedown_buffer* content, int level,
+                     const hoedown_renderer_data* data) {
     hoedown_html_renderer_state* state = RendererState(data);
     auto& toc = state->toc_data;
     if (level > toc.nesting_level) return;
@@ -25,39 +26,39 @@ void RenderTocHeader(hoedown_buffer* ob, const hoedown_buffer* content, int leve
 
     if (level > toc.current_level) {
         while (level > toc.current_level) {
-            PutLiteral(ob, "<ul>\n<li>\n");
+            PutLiteral(output, "<ul>\n<li>\n");
             ++toc.current_level;
         }
     } else if (level < toc.current_level) {
-        PutLiteral(ob, "</li>\n");
+        PutLiteral(output, "</li>\n");
         while (level < toc.current_level) {
-            PutLiteral(ob, "</ul>\n</li>\n");
+            PutLiteral(output, "</ul>\n</li>\n");
             --toc.current_level;
         }
-        PutLiteral(ob, "<li>\n");
+        PutLiteral(output, "<li>\n");
     } else {
-        PutLiteral(ob, "</li>\n<li>\n");
+        PutLiteral(output, "</li>\n<li>\n");
     }
 
-    PutLiteral(ob, "<a href=\"#toc_");
-    PutDecimal(ob, toc.header_count++);
-    PutLiteral(ob, "\">");
-    PutBuffer(ob, content);
-    PutLiteral(ob, "</a>\n");
+    PutLiteral(output, "<a href=\"#toc_");
+    PutDecimal(output, toc.header_count++);
+    PutLiteral(output, "\">");
+    PutBuffer(output, content);
+    PutLiteral(output, "</a>\n");
 }
 
 // Inside the list a link shows its text only: the entry itself is a link.
-int RenderTocLink(hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_buffer*, const hoedown_buffer*,
+int RenderTocLink(hoedown_buffer* output, const hoedown_buffer* content, const hoedown_buffer*, const hoedown_buffer*,
                   const hoedown_renderer_data*) {
-    PutBuffer(ob, content);
+    PutBuffer(output, content);
     return 1;
 }
 
-void FinishToc(hoedown_buffer* ob, int inline_render, const hoedown_renderer_data* data) {
+void FinishToc(hoedown_buffer* output, int inline_render, const hoedown_renderer_data* data) {
     if (inline_render) return;
     auto& toc = RendererState(data)->toc_data;
     while (toc.current_level > 0) {
-        PutLiteral(ob, "</li>\n</ul>\n");
+        PutLiteral(output, "</li>\n</ul>\n");
         --toc.current_level;
     }
     toc.header_count = 0;

@@ -83,7 +83,8 @@ TEST(ParserAutolink, SafeLinksHaveAKnownSchemeAndALetterOrDigitAfterIt) {
         {"//host", false},  {"javascript:x", false}, {"file:///x", false}, {"", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(mdengine::IsSafeLink(reinterpret_cast<const uint8_t*>(c.link), std::strlen(c.link)), c.safe) << c.link;
+        EXPECT_EQ(mdengine::IsSafeLink(reinterpret_cast<const uint8_t*>(c.link), std::strlen(c.link)), c.safe)
+            << c.link;
     }
 }
 

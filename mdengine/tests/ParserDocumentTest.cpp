@@ -93,10 +93,10 @@ TEST(ParserDocument, RenderingTwiceWithOneDocumentGivesTheSameOutput) {
     const std::string input = "[r] a[^1]\n\n[r]: /u\n[^1]: n\n";
     std::string outputs[2];
     for (std::string& out : outputs) {
-        hoedown_buffer* ob = hoedown_buffer_new(64);
-        hoedown_document_render(doc, ob, reinterpret_cast<const uint8_t*>(input.data()), input.size());
-        out.assign(reinterpret_cast<const char*>(ob->data), ob->size);
-        hoedown_buffer_free(ob);
+        hoedown_buffer* output = hoedown_buffer_new(64);
+        hoedown_document_render(doc, output, reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        out.assign(reinterpret_cast<const char*>(output->data), output->size);
+        hoedown_buffer_free(output);
     }
     EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_NE(outputs[0].find("href=\"/u\""), std::string::npos);
@@ -108,10 +108,10 @@ TEST(ParserDocument, InlineRenderingParsesNoBlocks) {
     hoedown_renderer* renderer = hoedown_html_renderer_new(static_cast<hoedown_html_flags>(0), 0);
     hoedown_document* doc = hoedown_document_new(renderer, static_cast<hoedown_extensions>(0), 16);
     const std::string input = "# *a*\r\n> b";
-    hoedown_buffer* ob = hoedown_buffer_new(64);
-    hoedown_document_render_inline(doc, ob, reinterpret_cast<const uint8_t*>(input.data()), input.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ob->data), ob->size), "# <em>a</em>\n&gt; b");
-    hoedown_buffer_free(ob);
+    hoedown_buffer* output = hoedown_buffer_new(64);
+    hoedown_document_render_inline(doc, output, reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(output->data), output->size), "# <em>a</em>\n&gt; b");
+    hoedown_buffer_free(output);
     hoedown_document_free(doc);
     hoedown_html_renderer_free(renderer);
 }
@@ -153,9 +153,9 @@ TEST(ParserDocument, CallbacksSeeOnlyPublicListFlags) {
     hoedown_document* doc = hoedown_document_new(&renderer, static_cast<hoedown_extensions>(0), 16);
     // the blank line and the other kind of marker end the first list
     const std::string input = "- a\n- b\n\n1. c\n\n   d\n\nend\n";
-    hoedown_buffer* ob = hoedown_buffer_new(64);
-    hoedown_document_render(doc, ob, reinterpret_cast<const uint8_t*>(input.data()), input.size());
-    hoedown_buffer_free(ob);
+    hoedown_buffer* output = hoedown_buffer_new(64);
+    hoedown_document_render(doc, output, reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    hoedown_buffer_free(output);
     hoedown_document_free(doc);
     ASSERT_EQ(trace.list_flags.size(), 5u);
     for (int flags : trace.list_flags) EXPECT_EQ(flags & ~(HOEDOWN_LIST_ORDERED | HOEDOWN_LI_BLOCK), 0);
@@ -167,15 +167,15 @@ TEST(ParserDocument, CallbacksSeeOnlyPublicListFlags) {
 // missing span callbacks leave the source text.
 TEST(ParserDocument, MissingCallbacksAreSkipped) {
     hoedown_renderer renderer = {};
-    renderer.paragraph = [](hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-        hoedown_buffer_puts(ob, "P(");
-        hoedown_buffer_put(ob, content->data, content->size);
-        hoedown_buffer_puts(ob, ")");
+    renderer.paragraph = [](hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+        hoedown_buffer_puts(output, "P(");
+        hoedown_buffer_put(output, content->data, content->size);
+        hoedown_buffer_puts(output, ")");
     };
-    renderer.double_emphasis = [](hoedown_buffer* ob, const hoedown_buffer* content, const hoedown_renderer_data*) {
-        hoedown_buffer_puts(ob, "B(");
-        hoedown_buffer_put(ob, content->data, content->size);
-        hoedown_buffer_puts(ob, ")");
+    renderer.double_emphasis = [](hoedown_buffer* output, const hoedown_buffer* content, const hoedown_renderer_data*) {
+        hoedown_buffer_puts(output, "B(");
+        hoedown_buffer_put(output, content->data, content->size);
+        hoedown_buffer_puts(output, ")");
         return 1;
     };
     hoedown_document* doc =
@@ -183,11 +183,11 @@ TEST(ParserDocument, MissingCallbacksAreSkipped) {
     const std::string input =
         "# h\n\n*a* **b** ***c*** ~~d~~ `e` [f](g) ![h](i) <j> www.k.l m@n.op \"q\" ^r $$s$$ [^t]\n\n> quote\n\n"
         "| x |\n|---|\n| y |\n\n    code\n\n- item\n\n---\n";
-    hoedown_buffer* ob = hoedown_buffer_new(64);
-    hoedown_document_render(doc, ob, reinterpret_cast<const uint8_t*>(input.data()), input.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ob->data), ob->size),
+    hoedown_buffer* output = hoedown_buffer_new(64);
+    hoedown_document_render(doc, output, reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(output->data), output->size),
               "P(*a* B(b) *B(c)* ~~d~~ `e` [f](g) ![h](i) <j> www.k.l m@n.op \"q\" ^r $$s$$ [^t])");
-    hoedown_buffer_free(ob);
+    hoedown_buffer_free(output);
     hoedown_document_free(doc);
 }
 

@@ -174,7 +174,7 @@ TEST(ParserInline, FindEmphasisCharSkipsCodeSpansAndLinks) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(mdengine::FindEmphasisChar(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(),
-                                            static_cast<uint8_t>(c.c)),
+                                             static_cast<uint8_t>(c.c)),
                   c.expected)
             << c.text;
     }

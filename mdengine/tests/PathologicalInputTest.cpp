@@ -72,10 +72,10 @@ std::string BuildInput(const PathologicalCase& c, size_t size) {
 }
 
 std::string Smarten(const std::string& html) {
-    hoedown_buffer* ob = hoedown_buffer_new(64);
-    hoedown_html_smartypants(ob, reinterpret_cast<const uint8_t*>(html.data()), html.size());
-    std::string result(reinterpret_cast<const char*>(ob->data), ob->size);
-    hoedown_buffer_free(ob);
+    hoedown_buffer* output = hoedown_buffer_new(64);
+    hoedown_html_smartypants(output, reinterpret_cast<const uint8_t*>(html.data()), html.size());
+    std::string result(reinterpret_cast<const char*>(output->data), output->size);
+    hoedown_buffer_free(output);
     return result;
 }
 

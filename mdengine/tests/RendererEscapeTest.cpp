@@ -11,21 +11,21 @@ namespace {
 enum class Escaper { Html, HtmlSecure, Href };
 
 std::string Escape(Escaper kind, const std::string& text) {
-    hoedown_buffer* ob = hoedown_buffer_new(4);
+    hoedown_buffer* output = hoedown_buffer_new(4);
     const auto* data = reinterpret_cast<const uint8_t*>(text.data());
     switch (kind) {
         case Escaper::Html:
-            hoedown_escape_html(ob, data, text.size(), 0);
+            hoedown_escape_html(output, data, text.size(), 0);
             break;
         case Escaper::HtmlSecure:
-            hoedown_escape_html(ob, data, text.size(), 1);
+            hoedown_escape_html(output, data, text.size(), 1);
             break;
         case Escaper::Href:
-            hoedown_escape_href(ob, data, text.size());
+            hoedown_escape_href(output, data, text.size());
             break;
     }
-    std::string out(reinterpret_cast<const char*>(ob->data), ob->size);
-    hoedown_buffer_free(ob);
+    std::string out(reinterpret_cast<const char*>(output->data), output->size);
+    hoedown_buffer_free(output);
     return out;
 }
 
@@ -58,12 +58,12 @@ const EscapeCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, EscapeForms, ::testing::ValuesIn(kCases));
 
 TEST(Escape, AppendsToExistingContent) {
-    hoedown_buffer* ob = hoedown_buffer_new(64);
-    hoedown_buffer_puts(ob, "x");
-    hoedown_escape_html(ob, reinterpret_cast<const uint8_t*>("<"), 1, 0);
-    hoedown_escape_href(ob, reinterpret_cast<const uint8_t*>(" "), 1);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ob->data), ob->size), "x&lt;%20");
-    hoedown_buffer_free(ob);
+    hoedown_buffer* output = hoedown_buffer_new(64);
+    hoedown_buffer_puts(output, "x");
+    hoedown_escape_html(output, reinterpret_cast<const uint8_t*>("<"), 1, 0);
+    hoedown_escape_href(output, reinterpret_cast<const uint8_t*>(" "), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(output->data), output->size), "x&lt;%20");
+    hoedown_buffer_free(output);
 }
 
 // The escaper, byte by byte, as the rule reads.

@@ -224,10 +224,10 @@ TEST(HtmlRenderer, HtmlBlocksAreLeftToSpansWhenSkippingOrEscaping) {
 
 TEST(HtmlRenderer, LinkAttributesHookWritesInsideTheTag) {
     Session s(hoedown_html_renderer_new(static_cast<hoedown_html_flags>(0), 0));
-    s.State()->link_attributes = [](hoedown_buffer* ob, const hoedown_buffer* url, const hoedown_renderer_data*) {
-        hoedown_buffer_puts(ob, " data-n=\"");
-        hoedown_buffer_put(ob, url->data, url->size);
-        hoedown_buffer_puts(ob, "\"");
+    s.State()->link_attributes = [](hoedown_buffer* output, const hoedown_buffer* url, const hoedown_renderer_data*) {
+        hoedown_buffer_puts(output, " data-n=\"");
+        hoedown_buffer_put(output, url->data, url->size);
+        hoedown_buffer_puts(output, "\"");
     };
     s.R().link(s.Out(), s.Text("t"), s.Text("u"), nullptr, s.Data());
     s.R().autolink(s.Out(), s.Text("http://v"), HOEDOWN_AUTOLINK_NORMAL, s.Data());

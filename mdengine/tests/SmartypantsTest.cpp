@@ -8,10 +8,10 @@
 namespace {
 
 std::string Smarten(const std::string& html) {
-    hoedown_buffer* ob = hoedown_buffer_new(16);
-    hoedown_html_smartypants(ob, reinterpret_cast<const uint8_t*>(html.data()), html.size());
-    std::string out(reinterpret_cast<const char*>(ob->data), ob->size);
-    hoedown_buffer_free(ob);
+    hoedown_buffer* output = hoedown_buffer_new(16);
+    hoedown_html_smartypants(output, reinterpret_cast<const uint8_t*>(html.data()), html.size());
+    std::string out(reinterpret_cast<const char*>(output->data), output->size);
+    hoedown_buffer_free(output);
     return out;
 }
 
@@ -84,12 +84,12 @@ const SmartyCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SmartypantsForms, ::testing::ValuesIn(kCases));
 
 TEST(Smartypants, AppendsToExistingOutput) {
-    hoedown_buffer* ob = hoedown_buffer_new(8);
-    hoedown_buffer_puts(ob, "head:");
+    hoedown_buffer* output = hoedown_buffer_new(8);
+    hoedown_buffer_puts(output, "head:");
     const std::string html = "\"x\"";
-    hoedown_html_smartypants(ob, reinterpret_cast<const uint8_t*>(html.data()), html.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ob->data), ob->size), "head:&ldquo;x&rdquo;");
-    hoedown_buffer_free(ob);
+    hoedown_html_smartypants(output, reinterpret_cast<const uint8_t*>(html.data()), html.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(output->data), output->size), "head:&ldquo;x&rdquo;");
+    hoedown_buffer_free(output);
 }
 
 }  // namespace
