@@ -65,10 +65,7 @@ int NextLineSetextLevel(const uint8_t* data, size_t size) {
 }
 
 size_t QuotePrefix(const uint8_t* data, size_t size) {
-    size_t i = 0;
-    if (i < size && data[i] == ' ') i++;
-    if (i < size && data[i] == ' ') i++;
-    if (i < size && data[i] == ' ') i++;
+    size_t i = LeadingBlanks(data, size);
     if (i < size && data[i] == '>') {
         if (i + 1 < size && data[i + 1] == ' ') return i + 2;
         return i + 1;
@@ -82,10 +79,7 @@ size_t CodePrefix(const uint8_t* data, size_t size) {
 }
 
 size_t OrderedItemPrefix(const uint8_t* data, size_t size) {
-    size_t i = 0;
-    if (i < size && data[i] == ' ') i++;
-    if (i < size && data[i] == ' ') i++;
-    if (i < size && data[i] == ' ') i++;
+    size_t i = LeadingBlanks(data, size);
     if (i >= size || data[i] < '0' || data[i] > '9') return 0;
     while (i < size && data[i] >= '0' && data[i] <= '9') i++;
     if (i + 1 >= size || data[i] != '.' || data[i + 1] != ' ') return 0;
@@ -94,10 +88,7 @@ size_t OrderedItemPrefix(const uint8_t* data, size_t size) {
 }
 
 size_t UnorderedItemPrefix(const uint8_t* data, size_t size) {
-    size_t i = 0;
-    if (i < size && data[i] == ' ') i++;
-    if (i < size && data[i] == ' ') i++;
-    if (i < size && data[i] == ' ') i++;
+    size_t i = LeadingBlanks(data, size);
     if (i + 1 >= size || (data[i] != '*' && data[i] != '+' && data[i] != '-') || data[i + 1] != ' ') return 0;
     if (NextLineSetextLevel(data + i, size - i)) return 0;
     return i + 2;
@@ -106,13 +97,7 @@ size_t UnorderedItemPrefix(const uint8_t* data, size_t size) {
 bool IsHorizontalRule(const uint8_t* data, size_t size) {
     size_t i = 0, n = 0;
     if (size < 3) return false;
-    if (data[0] == ' ') {
-        i++;
-        if (data[1] == ' ') {
-            i++;
-            if (data[2] == ' ') i++;
-        }
-    }
+    i = LeadingBlanks(data, size);
     if (i + 2 >= size || (data[i] != '*' && data[i] != '-' && data[i] != '_')) return false;
     uint8_t c = data[i];
     while (i < size && data[i] != '\n') {
@@ -130,13 +115,7 @@ bool IsHorizontalRule(const uint8_t* data, size_t size) {
 size_t CodeFence(const uint8_t* data, size_t size, size_t* width, uint8_t* fence_char) {
     size_t i = 0, n = 1;
     if (size < 3) return 0;
-    if (data[0] == ' ') {
-        i++;
-        if (data[1] == ' ') {
-            i++;
-            if (data[2] == ' ') i++;
-        }
-    }
+    i = LeadingBlanks(data, size);
     if (i + 2 >= size) return 0;
     uint8_t c = data[i];
     if (c != '~' && c != '`') return 0;
@@ -327,7 +306,7 @@ size_t ParseListItem(hoedown_buffer* output, hoedown_document* doc, uint8_t* dat
     size_t beg, end, sublist = 0, item_indent = 0;
     bool after_blank = false, has_blank_inside = false, in_fence = false;
 
-    while (item_indent < 3 && item_indent < size && data[item_indent] == ' ') item_indent++;
+    item_indent = LeadingBlanks(data, size);
     beg = UnorderedItemPrefix(data, size);
     if (!beg) beg = OrderedItemPrefix(data, size);
     if (!beg) return 0;

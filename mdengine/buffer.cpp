@@ -5,15 +5,18 @@
 #include <cstring>
 
 #include "hoedown.h"
+#include "internal.h"
 
-namespace {
+namespace mdengine {
 
-[[noreturn]] void AllocationFailed() {
+void AllocationFailed() {
     std::fputs("Allocation failed.\n", stderr);
     std::abort();
 }
 
-}  // namespace
+}  // namespace mdengine
+
+using mdengine::AllocationFailed;
 
 extern "C" {
 

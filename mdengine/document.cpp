@@ -78,8 +78,7 @@ inline bool IsLineEnd(uint8_t c) {
 
 // Whether a definition may start at data[beg]: '[' after at most three blanks.
 inline bool MayStartDefinition(const uint8_t* data, size_t beg, size_t size) {
-    size_t k = beg;
-    while (k < beg + 3 && k < size && data[k] == ' ') k++;
+    size_t k = beg + LeadingBlanks(data + beg, size - beg);
     return k < size && data[k] == '[';
 }
 
@@ -106,17 +105,8 @@ void ExpandTabs(hoedown_buffer* output, const uint8_t* line, size_t size) {
 // bytes long; sets *start to the offset after the blanks.
 bool FindDefinitionStart(const uint8_t* data, size_t beg, size_t end, size_t* start) {
     if (beg + 3 >= end) return false;
-    size_t i = 0;
-    if (data[beg] == ' ') {
-        i = 1;
-        if (data[beg + 1] == ' ') {
-            i = 2;
-            if (data[beg + 2] == ' ') {
-                i = 3;
-                if (data[beg + 3] == ' ') return false;
-            }
-        }
-    }
+    size_t i = LeadingBlanks(data + beg, end - beg);
+    if (i == 3 && data[beg + 3] == ' ') return false;
     *start = beg + i;
     return true;
 }
@@ -302,8 +292,7 @@ auto RunGuarded(Body body) noexcept -> decltype(body()) {
     try {
         return body();
     } catch (...) {
-        std::fputs("Allocation failed.\n", stderr);
-        std::abort();
+        AllocationFailed();
     }
 }
 

@@ -189,6 +189,14 @@ inline uint8_t LowerAscii(uint8_t c) {
     return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
 }
 
+// The blanks, at most three, that open data[0, size): the indent behind
+// which a block marker or a definition may stand.
+inline size_t LeadingBlanks(const uint8_t* data, size_t size) {
+    size_t i = 0;
+    while (i < 3 && i < size && data[i] == ' ') i++;
+    return i;
+}
+
 // Offset of the first byte c at or after data[i], or size when there is none.
 inline size_t FindByte(const uint8_t* data, size_t i, size_t size, uint8_t c) {
     if (i >= size) return size;
@@ -202,6 +210,11 @@ inline size_t LineEndAfter(const uint8_t* data, size_t i, size_t size) {
     size_t lf = FindByte(data, i, size, '\n');
     return lf < size ? lf + 1 : size;
 }
+
+// --- buffer.cpp ---
+// Every failed allocation ends here: "Allocation failed.\n" on standard
+// error, then the process ends abnormally.
+[[noreturn]] void AllocationFailed();
 
 // --- document.cpp ---
 hoedown_buffer* NewWorkBuffer(hoedown_document* doc, WorkBufferKind kind);
