@@ -1,6 +1,6 @@
 /* Quillon's Markdown engine: the public C interface.
  *
- * The interface follows the long-established Hoedown 3 API (type, function and
+ * The interface is that of the Hoedown 3 library (type, function and
  * flag names and values), so that code written against that library builds
  * unchanged against this engine.  Input is any byte sequence; output is
  * appended to growable byte buffers. */

@@ -262,8 +262,8 @@ void RenderFootnotes(hoedown_buffer* output, const hoedown_buffer* content, cons
 
 // Where the back link of a footnote goes: before the first "</p>" of its
 // content, or nowhere when the content has none.  The scan steps over every
-// byte it has compared, so a "</p>" that starts on a byte already consumed by
-// a partial match (as in "<</p>") is not seen; rendered output depends on it.
+// byte it has compared: a "</p>" that starts on a byte already consumed by a
+// partial match (as in "<</p>") does not count.
 size_t FindFirstParagraphEnd(const hoedown_buffer* content) {
     if (!content) return SIZE_MAX;
     const uint8_t* text = content->data;

@@ -1,5 +1,6 @@
-// Pieces shared by the HTML renderer (html.cpp) and the table-of-contents
-// renderer (toc.cpp): buffer helpers and the span callbacks both use.
+// Pieces shared by the HTML renderer (html.cpp), the table-of-contents
+// renderer (toc.cpp) and SmartyPants (smartypants.cpp): buffer helpers and
+// the span callbacks both renderers use.
 #ifndef MDENGINE_HTML_INTERNAL_H
 #define MDENGINE_HTML_INTERNAL_H
 

@@ -1,5 +1,5 @@
-// Declarations shared by the parser's source files (document, block, inline,
-// autolink).  Not part of the public interface.
+// Declarations shared by the engine's source files (document, block, inline,
+// autolink, buffer, smartypants).  Not part of the public interface.
 #ifndef MDENGINE_INTERNAL_H
 #define MDENGINE_INTERNAL_H
 

@@ -96,7 +96,7 @@ size_t HandleSingleQuoteAt(hoedown_buffer* output, QuoteState& quotes, const Cur
         }
         // Contractions: Tom's, isn't, I'm, I'd.  The letter must end the word,
         // except when exactly one byte follows it in the input: that byte is
-        // not looked at (long-standing behaviour that rendered pages rely on).
+        // not looked at.
         if ((first_letter == 's' || first_letter == 't' || first_letter == 'm' || first_letter == 'd') &&
             (at.size == 3 || IsWordBoundary(at.At(2)))) {
             PutLiteral(output, "&rsquo;");
