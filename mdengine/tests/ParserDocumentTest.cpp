@@ -200,7 +200,8 @@ TEST(ParserDocument, ArbitraryBytesRender) {
         std::string input;
         size_t length = random() % 400;
         for (size_t i = 0; i < length; i++) input += alphabet[random() % alphabet.size()];
-        for (unsigned ext : {0u, 0x7FFFu & ~0x400u}) {
+        for (unsigned ext :
+             {0u, unsigned{HOEDOWN_EXT_BLOCK | HOEDOWN_EXT_SPAN | HOEDOWN_EXT_FLAGS | HOEDOWN_EXT_NEGATIVE}}) {
             std::string html = Render(input, ext, 1 + random() % 20);
             EXPECT_LE(html.size(), 64 * input.size() + 4096);
         }
