@@ -192,9 +192,9 @@ inline uint8_t LowerAscii(uint8_t c) {
 // The blanks, at most three, that open data[0, size): the indent behind
 // which a block marker or a definition may stand.
 inline size_t LeadingBlanks(const uint8_t* data, size_t size) {
-    size_t i = 0;
-    while (i < 3 && i < size && data[i] == ' ') i++;
-    return i;
+    if (size == 0 || data[0] != ' ') return 0;
+    if (size == 1 || data[1] != ' ') return 1;
+    return size == 2 || data[2] != ' ' ? 2 : 3;
 }
 
 // Offset of the first byte c at or after data[i], or size when there is none.
