@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
-#include "MarkdownRun.h"
+#include "AsciiText.h"
+#include "RunMessages.h"
 
 namespace quillon {
 
@@ -119,27 +121,14 @@ void WrongLongOption(const char* name) {
 // without digits is no number.
 bool ReadNumber(const char* text, std::int32_t& number) {
     if (!text) return false;
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (*p < '0' || *p > '9') {
-        if (*text != '\0') return false;
+    const std::string_view view(text);
+    if (view.empty()) {
         number = 0;
         return true;
     }
-    std::int64_t value = 0;
-    bool overflow = false;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (!overflow) {
-            value = value * 10 + (*p - '0');
-            if (value > 2147483648LL) overflow = true;
-        }
-    }
-    if (*p != '\0' || overflow) return false;
-    if (negative) value = -value;
-    if (value > INT32_MAX) return false;
-    number = static_cast<std::int32_t>(value);
+    const DecimalPrefix prefix = ReadDecimalPrefix(view);
+    if (!prefix.hasDigits || prefix.end != view.size() || !FitsInt32(prefix.value)) return false;
+    number = static_cast<std::int32_t>(prefix.value);
     return true;
 }
 

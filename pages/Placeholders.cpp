@@ -36,10 +36,6 @@ std::string ReplaceAll(std::string_view text, std::string_view placeholder, std:
 
 namespace {
 
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // Converts `bytes` onto the end of `text`, which has room reserved for one
 // unit a byte, in slices that the cache holds: each slice's units are zero
 // filled and then written while still cached, rather than the whole text
@@ -50,7 +46,7 @@ void AppendUtf8AsUtf16(std::u16string& text, std::string_view bytes) {
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::size_t end = bytes.size() - at > kSliceBytes ? at + kSliceBytes : bytes.size();
-        while (end < bytes.size() && IsContinuationByte(bytes[end])) ++end;
+        while (end < bytes.size() && IsUtf8ContinuationByte(bytes[end])) ++end;
         const std::size_t size = text.size();
         text.resize(size + (end - at));
         char16_t* const begin = &text[0];
@@ -79,7 +75,7 @@ std::u16string ReplaceAllAsUtf16(std::string_view text, std::string_view placeho
     // that the piece before it left open; only the whole text tells.
     std::size_t total = 0;
     for (std::string_view piece : pieces) {
-        if (total > 0 && !piece.empty() && (static_cast<unsigned char>(piece[0]) & 0xC0) == 0x80) {
+        if (total > 0 && !piece.empty() && IsUtf8ContinuationByte(piece[0])) {
             const std::string whole = ReplaceAll(text, placeholder, value);
             return ConvertUtf8ToUtf16(whole.data(), whole.size());
         }

@@ -38,10 +38,6 @@ bool IsPlainAsciiWord(std::uint64_t word) {
 
 enum class Utf8Scan { NotUtf8, Ascii, Utf8 };
 
-bool IsContinuationByte(Byte c) {
-    return (c & 0xC0) == 0x80;
-}
-
 // The scan byte by byte from `i`, at the start of a sequence.
 Utf8Scan ScanUtf8From(const Byte* b, std::size_t n, std::size_t i, bool onlyAscii) {
     unsigned pending = 0;
@@ -54,7 +50,7 @@ Utf8Scan ScanUtf8From(const Byte* b, std::size_t n, std::size_t i, bool onlyAsci
         if (c == 0) return Utf8Scan::NotUtf8;
         if (pending > 0) {
             onlyAscii = false;
-            if (!IsContinuationByte(c)) return Utf8Scan::NotUtf8;
+            if (!IsUtf8ContinuationByte(c)) return Utf8Scan::NotUtf8;
             --pending;
         } else if (c >= 0x80) {
             if (c >= 0xC2 && c <= 0xDF) {
@@ -163,7 +159,7 @@ Utf8Scan FinishUtf8Scan(const Byte* b, std::size_t n, Utf8BlockScan& scan) {
     std::size_t restart = 0;
     if (checked > 0) {
         restart = checked - 1;
-        while (restart > 0 && restart + 3 >= checked && IsContinuationByte(b[restart])) --restart;
+        while (restart > 0 && restart + 3 >= checked && IsUtf8ContinuationByte(b[restart])) --restart;
     }
     return ScanUtf8From(b, n, restart, !sawContinuation);
 }
@@ -233,13 +229,6 @@ struct UnitReader {
     }
 };
 
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // Decodes `count` units at `b` as UTF-8. A high surrogate that no low
 // surrogate follows ends the text; a lone low surrogate becomes U+FFFD.
 template <bool BigEndian>
@@ -278,7 +267,7 @@ std::string DecodeUtf16File(const Byte* b, std::size_t count) {
         char16_t unit = Reader::At(b, i);
         if (IsHighSurrogate(unit)) {
             char32_t low = Reader::At(b, i + 1);
-            out += PutUtf8(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00), out);
+            out += PutUtf8(CombineSurrogates(unit, low), out);
             i += 2;
         } else {
             out += PutUtf8(IsLowSurrogate(unit) ? kReplacementCharacter : unit, out);

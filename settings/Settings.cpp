@@ -4,20 +4,17 @@
 #include <functional>
 #include <string_view>
 
+#include "AsciiText.h"
 #include "FileSystem.h"
 
 namespace quillon {
 namespace {
 
-bool IsSettingsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::string_view TrimView(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsSettingsSpace(text[begin])) ++begin;
-    while (end > begin && IsSettingsSpace(text[end - 1])) --end;
+    while (begin < end && IsAsciiSpace(text[begin])) ++begin;
+    while (end > begin && IsAsciiSpace(text[end - 1])) --end;
     return text.substr(begin, end - begin);
 }
 
@@ -47,15 +44,9 @@ std::string UnescapeEquals(std::string_view text) {
 
 }  // namespace
 
-std::string TrimSettingsText(const std::string& text) {
-    return std::string(TrimView(text));
-}
-
 std::string NormaliseName(const std::string& name) {
     std::string result(TrimView(name));
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : result) c = LowerAscii(c);
     return result;
 }
 

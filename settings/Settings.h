@@ -11,8 +11,6 @@ namespace quillon {
 
 // Trimmed (space, tab, LF, CR, FF, VT) and with ASCII A-Z folded to a-z.
 std::string NormaliseName(const std::string& name);
-// Removes the six white-space bytes from both ends.
-std::string TrimSettingsText(const std::string& text);
 
 // An insertion-ordered sequence of named entries with a hash index over the
 // normalised names. Used with a text value (a section) and with a section

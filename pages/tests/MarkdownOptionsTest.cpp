@@ -113,7 +113,8 @@ Captured Parse(const std::vector<const char*>& words, ShortOptionHandler shortHa
     std::vector<const char*> argv{program};
     argv.insert(argv.end(), words.begin(), words.end());
     Captured captured;
-    RunMessages.clear();
+    MarkdownRunSlots slots;  // the walk writes to the runs' message log
+    slots.RunMessages().clear();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     captured.result =
@@ -122,7 +123,7 @@ Captured Parse(const std::vector<const char*>& words, ShortOptionHandler shortHa
     std::fflush(stderr);
     captured.err = testing::internal::GetCapturedStderr();
     captured.out = testing::internal::GetCapturedStdout();
-    captured.messages = RunMessages;
+    captured.messages = slots.RunMessages();
     return captured;
 }
 
