@@ -1,5 +1,5 @@
-// Byte rules of ASCII text shared by the settings and the pages: the six
-// white-space bytes, letter case, and decimal numbers.
+// Byte rules of ASCII text: the six white-space bytes, letter case, and
+// decimal numbers.
 #pragma once
 
 #include <cstddef>

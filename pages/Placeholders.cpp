@@ -37,23 +37,14 @@ std::string ReplaceAll(std::string_view text, std::string_view placeholder, std:
 namespace {
 
 // Converts `bytes` onto the end of `text`, which has room reserved for one
-// unit a byte, in slices that the cache holds: each slice's units are zero
-// filled and then written while still cached, rather than the whole text
-// being filled first and written afterwards. A slice never ends just before
-// a continuation byte, so the units are those of converting `bytes` whole.
+// unit a byte.
 void AppendUtf8AsUtf16(std::u16string& text, std::string_view bytes) {
-    constexpr std::size_t kSliceBytes = 64 * 1024;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.size() - at > kSliceBytes ? at + kSliceBytes : bytes.size();
-        while (end < bytes.size() && IsUtf8ContinuationByte(bytes[end])) ++end;
-        const std::size_t size = text.size();
-        text.resize(size + (end - at));
-        char16_t* const begin = &text[0];
-        const char16_t* const out = PutUtf8AsUtf16(bytes.data() + at, end - at, begin + size);
-        text.resize(static_cast<std::size_t>(out - begin));
-        at = end;
-    }
+    if (bytes.empty()) return;
+    const std::size_t size = text.size();
+    text.resize(size + bytes.size());
+    char16_t* const begin = &text[0];
+    const char16_t* const out = PutUtf8AsUtf16(bytes.data(), bytes.size(), begin + size);
+    text.resize(static_cast<std::size_t>(out - begin));
 }
 
 }  // namespace
