@@ -31,6 +31,18 @@ void ReleaseSlot(char*& slot) {
     slot = nullptr;
 }
 
+// One run with `source` in its input slot: what the output slot held is
+// released and the message log emptied first, the input slot emptied after.
+int RunOnSlots(int (*run)(int, const char* const*), const char*& input, char*& output, std::string& messages,
+               const char* source, int argc, const char* const* argv) {
+    ReleaseSlot(output);
+    messages.clear();
+    input = source;
+    const int status = run(argc, argv);
+    input = nullptr;
+    return status;
+}
+
 char* TakeSlot(char*& slot) {
     char* text = slot;
     slot = nullptr;
@@ -72,21 +84,11 @@ std::string& MarkdownRunSlots::RunMessages() {
 }
 
 int MarkdownRunSlots::Render(const char* source, int argc, const char* const* argv) {
-    ReleaseSlot(runSlots.renderedHtml);
-    RunMessages().clear();
-    runSlots.markdownSource = source;
-    const int status = RunRenderer(argc, argv);
-    runSlots.markdownSource = nullptr;
-    return status;
+    return RunOnSlots(RunRenderer, runSlots.markdownSource, runSlots.renderedHtml, RunMessages(), source, argc, argv);
 }
 
 int MarkdownRunSlots::Smarten(const char* source, int argc, const char* const* argv) {
-    ReleaseSlot(runSlots.smartyHtml);
-    RunMessages().clear();
-    runSlots.smartySource = source;
-    const int status = RunSmartypants(argc, argv);
-    runSlots.smartySource = nullptr;
-    return status;
+    return RunOnSlots(RunSmartypants, runSlots.smartySource, runSlots.smartyHtml, RunMessages(), source, argc, argv);
 }
 
 char* MarkdownRunSlots::TakeRenderedHtml() {
