@@ -25,6 +25,7 @@
 #include "FileSystem.h"
 #include "MarkdownOptions.h"
 #include "MarkdownPage.h"
+#include "MarkdownRun.h"
 #include "SettingsStore.h"
 #include "TextLoading.h"
 #include "hoedown.h"
@@ -152,9 +153,14 @@ int RunBenchmark(int argc, char** argv) {
     const std::vector<std::string> words = SplitHoedownArgs(hoedownArgs);
     std::vector<const char*> vector{"hoedown"};
     for (const std::string& word : words) vector.push_back(word.c_str());
-    if (ParseOptions(static_cast<int>(vector.size()), vector.data(), RendererShortOption, RendererLongOption,
-                     PlainArgument, &options) == 0 ||
-        options.common.done) {
+    bool usable = false;
+    {
+        const MarkdownRunSlots slots;  // the walk writes to the runs' message log
+        usable = ParseOptions(static_cast<int>(vector.size()), vector.data(), RendererShortOption, RendererLongOption,
+                              PlainArgument, &options) != 0 &&
+                 !options.common.done;
+    }
+    if (!usable) {
         std::fprintf(stderr, "page-bench: the HoedownArgs of the settings are not usable for a render\n");
         return 2;
     }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 
 namespace quillon {
@@ -14,13 +13,6 @@ namespace quillon {
 // other readers or writers. False when it cannot be opened or read (a folder,
 // missing, ...); `content` is then empty.
 bool ReadWholeFile(const std::u16string& path, std::string& content);
-
-// The same, calling `pieceRead(content)` each time a piece of the file (a few
-// hundred kilobytes) has been read onto its end, while those bytes are still
-// in the processor's cache. Between calls `content` only grows: the bytes it
-// held at one call are unchanged at the next. Not called for an empty file.
-bool ReadWholeFile(const std::u16string& path, std::string& content,
-                   const std::function<void(const std::string&)>& pieceRead);
 
 // Reserves room for `size` characters (bytes or UTF-16 units) in `buffer`
 // before a bulk write. On POSIX a large reservation asks the kernel for huge

@@ -6,13 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "FileSystem.h"
 #include "UnicodeText.h"
+#include "WholeFileRead.h"
 
 namespace quillon {
 namespace {
@@ -50,26 +50,16 @@ private:
     int fd_;
 };
 
-// Reads up to `size` bytes at `out`; returns the count read, or -1 on error.
-// Stops early only at the end of the file.
-long long ReadFully(int fd, char* out, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t got = ::read(fd, out + done, size - done);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
+// One read from the file: the count read (0 at its end), or -1 on error.
+struct PosixReadSome {
+    int fd;
+    long long operator()(char* out, std::size_t size) const {
+        for (;;) {
+            const ssize_t got = ::read(fd, out, size);
+            if (got >= 0 || errno != EINTR) return got;
         }
-        if (got == 0) break;
-        done += static_cast<std::size_t>(got);
     }
-    return static_cast<long long>(done);
-}
-
-// Pieces of a whole-file read: small enough for the processor's cache to
-// hold one between its read and the caller's look at it, large enough that
-// the calls cost nothing.
-constexpr std::size_t kReadPiece = 512 * 1024;
+};
 
 bool WriteFully(int fd, const char* data, std::size_t size) {
     std::size_t done = 0;
@@ -112,11 +102,6 @@ void ReserveLargeBuffer(std::u16string& buffer, std::size_t size) {
 }
 
 bool ReadWholeFile(const std::u16string& path, std::string& content) {
-    return ReadWholeFile(path, content, nullptr);
-}
-
-bool ReadWholeFile(const std::u16string& path, std::string& content,
-                   const std::function<void(const std::string&)>& pieceRead) {
     content.clear();
     std::string native;
     if (!ToNativePath(path, native)) return false;
@@ -126,41 +111,8 @@ bool ReadWholeFile(const std::u16string& path, std::string& content,
     if (::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
     ::posix_fadvise(file.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint: its failure changes nothing
 
-    // The size the file has now, piece by piece into the reserved room: a
-    // piece's pages are first touched by its zero fill, and the read and the
-    // caller's look at it find them still in the cache. Reading the whole
-    // size at once would make the fill, the read and the caller each a pass
-    // over memory that no cache holds.
-    std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    ReserveLargeBuffer(content, expected);
-    std::size_t size = 0;
-    while (size < expected) {
-        const std::size_t piece = std::min(kReadPiece, expected - size);
-        content.resize(size + piece);
-        const long long got = ReadFully(file.Get(), &content[size], piece);
-        if (got < 0) {
-            content.clear();
-            return false;
-        }
-        size += static_cast<std::size_t>(got);
-        content.resize(size);
-        if (got > 0 && pieceRead) pieceRead(content);
-        if (static_cast<std::size_t>(got) < piece) return true;  // the file has shrunk meanwhile
-    }
-    // Then whatever it has grown by meanwhile (or all of it, for files that
-    // report no size).
-    char chunk[65536];
-    for (;;) {
-        const long long more = ReadFully(file.Get(), chunk, sizeof chunk);
-        if (more < 0) {
-            content.clear();
-            return false;
-        }
-        content.append(chunk, static_cast<std::size_t>(more));
-        if (more > 0 && pieceRead) pieceRead(content);
-        if (static_cast<std::size_t>(more) < sizeof chunk) break;
-    }
-    return true;
+    const std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    return ReadOpenedFile(PosixReadSome{file.Get()}, expected, content);
 }
 
 PathState TestPath(const std::u16string& path) {
@@ -189,10 +141,11 @@ bool CopyFileNoOverwrite(const std::u16string& from, const std::u16string& to) {
     // O_EXCL: the copy fails when anything (even a dangling link) is there.
     FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (out.Get() < 0) return false;
+    PosixReadSome readSome{in.Get()};
     char chunk[65536];
     bool ok = true;
     for (;;) {
-        long long got = ReadFully(in.Get(), chunk, sizeof chunk);
+        long long got = ReadFully(readSome, chunk, sizeof chunk);
         if (got < 0 || !WriteFully(out.Get(), chunk, static_cast<std::size_t>(got))) {
             ok = false;
             break;

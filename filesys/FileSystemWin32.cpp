@@ -1,13 +1,13 @@
 // Win32 side of the file-system layer: wide-character file calls.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 
 #include "FileSystem.h"
+#include "WholeFileRead.h"
 
 namespace quillon {
 namespace {
@@ -37,25 +37,16 @@ private:
     HANDLE handle_;
 };
 
-// Reads up to `size` bytes at `out`; false on a read error. Stops early only
-// at the end of the file.
-bool ReadFully(HANDLE file, char* out, std::size_t size, std::size_t& done) {
-    done = 0;
-    while (done < size) {
-        std::size_t left = size - done;
-        DWORD request = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+// One read from the file: the count read (0 at its end), or -1 on error.
+struct Win32ReadSome {
+    HANDLE file;
+    long long operator()(char* out, std::size_t size) const {
+        const DWORD request = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
         DWORD got = 0;
-        if (!ReadFile(file, out + done, request, &got, nullptr)) return false;
-        if (got == 0) break;
-        done += got;
+        if (!ReadFile(file, out, request, &got, nullptr)) return -1;
+        return got;
     }
-    return true;
-}
-
-// Pieces of a whole-file read: small enough for the processor's cache to
-// hold one between its read and the caller's look at it, large enough that
-// the calls cost nothing.
-constexpr std::size_t kReadPiece = 512 * 1024;
+};
 
 }  // namespace
 
@@ -67,11 +58,6 @@ void ReserveLargeBuffer(std::u16string& buffer, std::size_t size) {
 }
 
 bool ReadWholeFile(const std::u16string& path, std::string& content) {
-    return ReadWholeFile(path, content, nullptr);
-}
-
-bool ReadWholeFile(const std::u16string& path, std::string& content,
-                   const std::function<void(const std::string&)>& pieceRead) {
     content.clear();
     if (HasZeroUnit(path)) return false;
     FileHandle file(CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -81,37 +67,7 @@ bool ReadWholeFile(const std::u16string& path, std::string& content,
     if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return false;
     if (static_cast<unsigned long long>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) return false;
 
-    // The size the file has now, piece by piece into the reserved room, so
-    // that the caller looks at each piece while the cache still holds it.
-    const std::size_t expected = static_cast<std::size_t>(size.QuadPart);
-    ReserveLargeBuffer(content, expected);
-    std::size_t done = 0;
-    while (done < expected) {
-        const std::size_t piece = std::min(kReadPiece, expected - done);
-        content.resize(done + piece);
-        std::size_t got = 0;
-        if (!ReadFully(file.Get(), &content[done], piece, got)) {
-            content.clear();
-            return false;
-        }
-        done += got;
-        content.resize(done);
-        if (got > 0 && pieceRead) pieceRead(content);
-        if (got < piece) return true;  // the file has shrunk meanwhile
-    }
-    // Then whatever it has grown by meanwhile.
-    char chunk[65536];
-    for (;;) {
-        std::size_t more = 0;
-        if (!ReadFully(file.Get(), chunk, sizeof chunk, more)) {
-            content.clear();
-            return false;
-        }
-        content.append(chunk, more);
-        if (more > 0 && pieceRead) pieceRead(content);
-        if (more < sizeof chunk) break;
-    }
-    return true;
+    return ReadOpenedFile(Win32ReadSome{file.Get()}, static_cast<std::size_t>(size.QuadPart), content);
 }
 
 PathState TestPath(const std::u16string& path) {

@@ -7,13 +7,6 @@
 namespace quillon {
 namespace {
 
-bool IsHighSurrogate(char32_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char32_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // The scalar value starting at unit `i`, and how many units it takes (1 or
 // 2). An unpaired surrogate reads as U+FFFD.
 char32_t ScalarAt(const char16_t* units, std::size_t count, std::size_t i, std::size_t& taken) {
@@ -22,7 +15,7 @@ char32_t ScalarAt(const char16_t* units, std::size_t count, std::size_t i, std::
     if (unit < 0xD800 || unit > 0xDFFF) return unit;
     if (IsHighSurrogate(unit) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
         taken = 2;
-        return 0x10000 + ((unit - 0xD800) << 10) + (static_cast<char32_t>(units[i + 1]) - 0xDC00);
+        return CombineSurrogates(unit, units[i + 1]);
     }
     return kReplacementCharacter;
 }

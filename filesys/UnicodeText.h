@@ -11,6 +11,22 @@ namespace quillon {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
+constexpr bool IsHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+constexpr bool IsLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+// The scalar value of a high and a low surrogate.
+constexpr char32_t CombineSurrogates(char32_t high, char32_t low) {
+    return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+}
+
+// A byte 80..BF, which continues a UTF-8 sequence rather than starting one.
+constexpr bool IsUtf8ContinuationByte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
 // Number of UTF-8 bytes of a scalar value (1 to 4).
 inline std::size_t Utf8LengthOf(char32_t codePoint) {
     return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;

@@ -5,42 +5,45 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
-#include "MarkdownRun.h"
+#include "AsciiText.h"
+#include "RunMessages.h"
+#include "hoedown.h"
 
 namespace quillon {
 
 const FlagOption ExtensionOptions[14] = {
-    {"tables", 0x1, "Parse PHP-Markdown style tables."},
-    {"fenced-code", 0x2, "Parse fenced code blocks."},
-    {"footnotes", 0x4, "Parse footnotes."},
-    {"autolink", 0x8, "Automatically turn safe URLs into links."},
-    {"strikethrough", 0x10, "Parse ~~stikethrough~~ spans."},
-    {"underline", 0x20, "Parse _underline_ instead of emphasis."},
-    {"highlight", 0x40, "Parse ==highlight== spans."},
-    {"quote", 0x80, "Render \"quotes\" as <q>quotes</q>."},
-    {"superscript", 0x100, "Parse super^script."},
-    {"math", 0x200, "Parse TeX $$math$$ syntax, Kramdown style."},
-    {"disable-intra-emphasis", 0x800, "Disable emphasis_between_words."},
-    {"space-headers", 0x1000, "Require a space after '#' in headers."},
-    {"math-explicit", 0x2000,
+    {"tables", HOEDOWN_EXT_TABLES, "Parse PHP-Markdown style tables."},
+    {"fenced-code", HOEDOWN_EXT_FENCED_CODE, "Parse fenced code blocks."},
+    {"footnotes", HOEDOWN_EXT_FOOTNOTES, "Parse footnotes."},
+    {"autolink", HOEDOWN_EXT_AUTOLINK, "Automatically turn safe URLs into links."},
+    {"strikethrough", HOEDOWN_EXT_STRIKETHROUGH, "Parse ~~stikethrough~~ spans."},
+    {"underline", HOEDOWN_EXT_UNDERLINE, "Parse _underline_ instead of emphasis."},
+    {"highlight", HOEDOWN_EXT_HIGHLIGHT, "Parse ==highlight== spans."},
+    {"quote", HOEDOWN_EXT_QUOTE, "Render \"quotes\" as <q>quotes</q>."},
+    {"superscript", HOEDOWN_EXT_SUPERSCRIPT, "Parse super^script."},
+    {"math", HOEDOWN_EXT_MATH, "Parse TeX $$math$$ syntax, Kramdown style."},
+    {"disable-intra-emphasis", HOEDOWN_EXT_NO_INTRA_EMPHASIS, "Disable emphasis_between_words."},
+    {"space-headers", HOEDOWN_EXT_SPACE_HEADERS, "Require a space after '#' in headers."},
+    {"math-explicit", HOEDOWN_EXT_MATH_EXPLICIT,
      "Instead of guessing by context, parse $inline math$ and $$always block math$$ (requires --math)."},
-    {"disable-indented-code", 0x4000, "Don't parse indented code blocks."},
+    {"disable-indented-code", HOEDOWN_EXT_DISABLE_INDENTED_CODE, "Don't parse indented code blocks."},
 };
 
 const ExtensionCategory ExtensionCategories[4] = {
-    {"block", 0x7, "Block extensions"},
-    {"span", 0x3F8, "Span extensions"},
-    {"flags", 0x3800, "Other flags"},
-    {"negative", 0x4000, "Negative flags"},
+    {"block", HOEDOWN_EXT_BLOCK, "Block extensions"},
+    {"span", HOEDOWN_EXT_SPAN, "Span extensions"},
+    {"flags", HOEDOWN_EXT_FLAGS, "Other flags"},
+    {"negative", HOEDOWN_EXT_NEGATIVE, "Negative flags"},
 };
 
 const FlagOption HtmlFlagOptions[4] = {
-    {"skip-html", 0x1, "Strip all HTML tags."},
-    {"escape", 0x2, "Escape all HTML."},
-    {"hard-wrap", 0x4, "Render each linebreak as <br>."},
-    {"xhtml", 0x8, "Render XHTML."},
+    {"skip-html", HOEDOWN_HTML_SKIP_HTML, "Strip all HTML tags."},
+    {"escape", HOEDOWN_HTML_ESCAPE, "Escape all HTML."},
+    {"hard-wrap", HOEDOWN_HTML_HARD_WRAP, "Render each linebreak as <br>."},
+    {"xhtml", HOEDOWN_HTML_USE_XHTML, "Render XHTML."},
 };
 
 namespace {
@@ -119,27 +122,14 @@ void WrongLongOption(const char* name) {
 // without digits is no number.
 bool ReadNumber(const char* text, std::int32_t& number) {
     if (!text) return false;
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (*p < '0' || *p > '9') {
-        if (*text != '\0') return false;
+    const std::string_view view(text);
+    if (view.empty()) {
         number = 0;
         return true;
     }
-    std::int64_t value = 0;
-    bool overflow = false;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        if (!overflow) {
-            value = value * 10 + (*p - '0');
-            if (value > 2147483648LL) overflow = true;
-        }
-    }
-    if (*p != '\0' || overflow) return false;
-    if (negative) value = -value;
-    if (value > INT32_MAX) return false;
-    number = static_cast<std::int32_t>(value);
+    const DecimalPrefix prefix = ReadDecimalPrefix(view);
+    if (!prefix.hasDigits || prefix.end != view.size() || !FitsInt32(prefix.value)) return false;
+    number = static_cast<std::int32_t>(prefix.value);
     return true;
 }
 

@@ -1,14 +1,15 @@
 #include "MarkdownPage.h"
 
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 
+#include "AsciiText.h"
 #include "FileSystem.h"
 #include "MarkdownRun.h"
 #include "Placeholders.h"
 #include "SettingsStore.h"
 #include "TextLoading.h"
+#include "hoedown.h"
 
 namespace quillon {
 
@@ -16,95 +17,42 @@ namespace {
 
 constexpr char kUtf8Meta[] = "<meta charset='utf-8'>";
 
-bool IsArgumentSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Frees whatever the runs left in the output slots and clears the borrowed
-// input slots; runs while the lock is still held, on every path out.
-struct RunSlotsCleanup {
-    RunSlotsCleanup() = default;
-    RunSlotsCleanup(const RunSlotsCleanup&) = delete;
-    RunSlotsCleanup& operator=(const RunSlotsCleanup&) = delete;
-    ~RunSlotsCleanup() {
-        if (RenderedHtml != nullptr) ReleaseRunText(RenderedHtml);
-        if (SmartyHtml != nullptr) ReleaseRunText(SmartyHtml);
-        RenderedHtml = nullptr;
-        SmartyHtml = nullptr;
-        MarkdownSource = nullptr;
-        SmartySource = nullptr;
-    }
-};
-
 }  // namespace
 
 std::vector<std::string> SplitHoedownArgs(const std::string& value) {
     std::vector<std::string> words;
     std::size_t at = 0;
     while (at < value.size()) {
-        while (at < value.size() && IsArgumentSpace(value[at])) ++at;
+        while (at < value.size() && IsAsciiSpace(value[at])) ++at;
         const std::size_t start = at;
-        while (at < value.size() && !IsArgumentSpace(value[at])) ++at;
+        while (at < value.size() && !IsAsciiSpace(value[at])) ++at;
         if (at > start) words.emplace_back(value, start, at - start);
     }
     return words;
 }
 
 int ReadSmartypantsSwitch(const std::string& value) {
-    std::size_t at = 0;
-    while (at < value.size() && IsArgumentSpace(value[at])) ++at;
-    bool negative = false;
-    if (at < value.size() && (value[at] == '+' || value[at] == '-')) {
-        negative = value[at] == '-';
-        ++at;
-    }
-    if (at >= value.size() || value[at] < '0' || value[at] > '9') {
+    const DecimalPrefix number = ReadDecimalPrefix(value);
+    if (!number.hasDigits) {
         throw std::invalid_argument("\"UseSmartypants\" is not a number: \"" + value + "\"");
     }
-    // Saturates just past the largest magnitude, so long digit runs cannot wrap.
-    constexpr std::int64_t kLimit = std::int64_t{1} << 31;
-    std::int64_t magnitude = 0;
-    for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
-        magnitude = magnitude * 10 + (value[at] - '0');
-        if (magnitude > kLimit) magnitude = kLimit + 1;
-    }
-    const std::int64_t number = negative ? -magnitude : magnitude;
-    if (number < INT32_MIN || number > INT32_MAX) {
+    if (!FitsInt32(number.value)) {
         throw std::out_of_range("\"UseSmartypants\" is outside the 32-bit range: \"" + value + "\"");
     }
-    return static_cast<int>(number);
+    return static_cast<int>(number.value);
 }
 
 std::string EscapeHtml(std::string_view text) {
-    std::string escaped;
-    escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                escaped += "&amp;";
-                break;
-            case '<':
-                escaped += "&lt;";
-                break;
-            case '>':
-                escaped += "&gt;";
-                break;
-            case '"':
-                escaped += "&quot;";
-                break;
-            case '\'':
-                escaped += "&#39;";
-                break;
-            default:
-                escaped += c;
-        }
-    }
+    hoedown_buffer* buffer = hoedown_buffer_new(64);
+    hoedown_escape_html(buffer, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), 0);
+    std::string escaped(buffer->size ? reinterpret_cast<const char*>(buffer->data) : "", buffer->size);
+    hoedown_buffer_free(buffer);
     return escaped;
 }
 
 std::string HoedownArgsNotice(std::string_view message) {
     std::string notice = "<div class=\"quillon-notice\"><p>The setting \"HoedownArgs\" could not be used";
-    while (!message.empty() && IsArgumentSpace(message.back())) message.remove_suffix(1);
+    while (!message.empty() && IsAsciiSpace(message.back())) message.remove_suffix(1);
     if (message.empty()) {
         notice += ".</p>";
     } else {
@@ -133,17 +81,13 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
     for (const std::string& word : words) argv.push_back(word.c_str());
     const bool argsFit = words.size() <= kMaxHoedownArgsWords;
 
-    std::lock_guard<std::mutex> lock(MarkdownRunLock());
-    RunSlotsCleanup cleanup;
+    // Released on every path out, after the run texts it still holds.
+    MarkdownRunSlots slots;
 
     std::string notice;
     if (argsFit) {
-        MarkdownSource = documentText.c_str();
-        RenderedHtml = nullptr;
-        RunMessages.clear();
-        RunRenderer(static_cast<int>(argv.size()), argv.data());
-        MarkdownSource = nullptr;
-        if (RenderedHtml == nullptr) notice = HoedownArgsNotice(RunMessages);
+        slots.Render(documentText.c_str(), static_cast<int>(argv.size()), argv.data());
+        if (slots.RenderedHtml() == nullptr) notice = HoedownArgsNotice(slots.RunMessages());
     } else {
         notice = HoedownArgsNotice("It holds " + std::to_string(words.size()) + " words; at most " +
                                    std::to_string(kMaxHoedownArgsWords) + " can be used.");
@@ -151,22 +95,18 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
     // The renderer has its own copy now; the document is not needed again.
     std::string().swap(documentText);
 
-    SmartySource = RenderedHtml;
     const int useSmartypants = ReadSmartypantsSwitch(section.GetValue("UseSmartypants"));
     std::string_view body = notice;
-    if (RenderedHtml != nullptr) {
+    if (slots.RenderedHtml() != nullptr) {
         if (useSmartypants != 0) {
-            SmartyHtml = nullptr;
             const char* smartyArgv[] = {"smartypants"};
-            RunSmartypants(1, smartyArgv);
-            SmartySource = nullptr;
-            ReleaseRunText(RenderedHtml);
-            RenderedHtml = nullptr;
-            body = SmartyHtml != nullptr ? SmartyHtml : "";
+            slots.Smarten(slots.RenderedHtml(), 1, smartyArgv);
+            ReleaseRunText(slots.TakeRenderedHtml());
+            body = slots.SmartyHtml() != nullptr ? slots.SmartyHtml() : "";
         } else {
             // Without SmartyPants the body is the rendered text as it stands;
             // a copy of it would change nothing but the cost.
-            body = RenderedHtml;
+            body = slots.RenderedHtml();
         }
     }
 

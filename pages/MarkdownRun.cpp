@@ -8,30 +8,100 @@
 #include <ctime>
 
 #include "MarkdownOptions.h"
+#include "RunMessages.h"
 #include "hoedown.h"
 
 namespace quillon {
+namespace {
 
-const char* MarkdownSource = nullptr;
-char* RenderedHtml = nullptr;
-const char* SmartySource = nullptr;
-char* SmartyHtml = nullptr;
-std::string RunMessages;
+// The slots of the runs, reached through MarkdownRunSlots and by the runs
+// themselves, whose callers hold one.
+struct RunSlotValues {
+    const char* markdownSource = nullptr;
+    char* renderedHtml = nullptr;
+    const char* smartySource = nullptr;
+    char* smartyHtml = nullptr;
+};
 
-void WriteRunMessage(RunStream stream, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stream == RunStream::Output ? stdout : stderr);
-    RunMessages += text;
+RunSlotValues runSlots;
+
+// Releases the run text in `slot`, if any, and leaves it null.
+void ReleaseSlot(char*& slot) {
+    ReleaseRunText(slot);
+    slot = nullptr;
 }
+
+// One run with `source` in its input slot: what the output slot held is
+// released and the message log emptied first, the input slot emptied after.
+int RunOnSlots(int (*run)(int, const char* const*), const char*& input, char*& output, std::string& messages,
+               const char* source, int argc, const char* const* argv) {
+    ReleaseSlot(output);
+    messages.clear();
+    input = source;
+    const int status = run(argc, argv);
+    input = nullptr;
+    return status;
+}
+
+char* TakeSlot(char*& slot) {
+    char* text = slot;
+    slot = nullptr;
+    return text;
+}
+
+}  // namespace
 
 std::mutex& MarkdownRunLock() {
     static std::mutex lock;
     return lock;
 }
 
+MarkdownRunSlots::MarkdownRunSlots() : lock_(MarkdownRunLock()) {}
+
+MarkdownRunSlots::MarkdownRunSlots(std::adopt_lock_t) : lock_(MarkdownRunLock(), std::adopt_lock) {}
+
+MarkdownRunSlots::~MarkdownRunSlots() {
+    ReleaseSlot(runSlots.renderedHtml);
+    ReleaseSlot(runSlots.smartyHtml);
+    runSlots.markdownSource = nullptr;
+    runSlots.smartySource = nullptr;
+}
+
+const char*& MarkdownRunSlots::MarkdownSource() {
+    return runSlots.markdownSource;
+}
+char*& MarkdownRunSlots::RenderedHtml() {
+    return runSlots.renderedHtml;
+}
+const char*& MarkdownRunSlots::SmartySource() {
+    return runSlots.smartySource;
+}
+char*& MarkdownRunSlots::SmartyHtml() {
+    return runSlots.smartyHtml;
+}
+std::string& MarkdownRunSlots::RunMessages() {
+    return RunMessageLog::Text();
+}
+
+int MarkdownRunSlots::Render(const char* source, int argc, const char* const* argv) {
+    return RunOnSlots(RunRenderer, runSlots.markdownSource, runSlots.renderedHtml, RunMessages(), source, argc, argv);
+}
+
+int MarkdownRunSlots::Smarten(const char* source, int argc, const char* const* argv) {
+    return RunOnSlots(RunSmartypants, runSlots.smartySource, runSlots.smartyHtml, RunMessages(), source, argc, argv);
+}
+
+char* MarkdownRunSlots::TakeRenderedHtml() {
+    return TakeSlot(runSlots.renderedHtml);
+}
+char* MarkdownRunSlots::TakeSmartyHtml() {
+    return TakeSlot(runSlots.smartyHtml);
+}
+
 char* AllocateRunText(const char* data, std::size_t size) {
     char* text = size < SIZE_MAX ? static_cast<char*>(std::calloc(size + 1, 1)) : nullptr;
     if (!text) {
-        std::fputs("Allocation failed.\n", stderr);
+        WriteAllocationFailure();
         std::abort();
     }
     if (size) std::memcpy(text, data, size);
@@ -114,7 +184,7 @@ int RunRenderer(int argc, const char* const* argv) {
     InputFileCheck input;
     if (!OpenInputFile(options.common.inputFileName, input)) return 5;
     hoedown_buffer* source = hoedown_buffer_new(options.common.inputUnit);
-    PutSource(source, MarkdownSource);
+    PutSource(source, runSlots.markdownSource);
     input.Close();
 
     hoedown_renderer* renderer =
@@ -132,7 +202,7 @@ int RunRenderer(int argc, const char* const* argv) {
     hoedown_buffer_free(source);
     hoedown_document_free(document);
     hoedown_html_renderer_free(renderer);
-    RenderedHtml = TakeBufferText(output);
+    runSlots.renderedHtml = TakeBufferText(output);
 
     if (ReportOutputError()) return 5;
     if (options.common.showTime) {
@@ -161,13 +231,13 @@ int RunSmartypants(int argc, const char* const* argv) {
     InputFileCheck input;
     if (!OpenInputFile(options.inputFileName, input)) return 5;
     hoedown_buffer* source = hoedown_buffer_new(options.inputUnit);
-    PutSource(source, SmartySource);
+    PutSource(source, runSlots.smartySource);
     input.Close();
 
     hoedown_buffer* output = hoedown_buffer_new(options.outputUnit);
     if (source->size) hoedown_html_smartypants(output, source->data, source->size);
     hoedown_buffer_free(source);
-    SmartyHtml = TakeBufferText(output);
+    runSlots.smartyHtml = TakeBufferText(output);
 
     return ReportOutputError() ? 5 : 0;
 }

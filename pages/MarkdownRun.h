@@ -6,30 +6,60 @@
 #include <mutex>
 #include <string>
 
+#include "RunMessages.h"
+
 namespace quillon {
 
-// Slots, valid only while MarkdownRunLock is held.
-extern const char* MarkdownSource;  // borrowed, zero-terminated
-extern char* RenderedHtml;          // allocated by RunRenderer, released by the caller with ReleaseRunText
-extern const char* SmartySource;    // borrowed
-extern char* SmartyHtml;            // allocated by RunSmartypants (or the caller)
-
-// Every text the option parser and the runs write (help, version, errors,
-// timing) also lands here, in the order written, so that a caller can quote
-// it when a run produced nothing. Used only under MarkdownRunLock; the caller
-// clears it before a run.
-extern std::string RunMessages;
-
-enum class RunStream { Output, Error };
-// Writes `text` to standard output or standard error and appends it to RunMessages.
-void WriteRunMessage(RunStream stream, const std::string& text);
-
 std::mutex& MarkdownRunLock();
+
+// Holds MarkdownRunLock from its construction to its destruction and hands
+// out the slots of the runs, which nothing else reaches:
+//   MarkdownSource  borrowed, zero-terminated input of RunRenderer
+//   RenderedHtml    output of RunRenderer
+//   SmartySource    borrowed input of RunSmartypants
+//   SmartyHtml      output of RunSmartypants
+//   RunMessages     every text the option parser and the runs wrote (help,
+//                   version, errors, timing), in the order written
+// An output slot holds a run text (see AllocateRunText) or null. On the way
+// out the object releases the run texts still in the output slots and
+// empties the input slots, then releases the lock.
+class MarkdownRunSlots {
+public:
+    // Waits for the lock; throws std::system_error when it cannot be taken.
+    MarkdownRunSlots();
+    // For a caller that has already taken the lock.
+    explicit MarkdownRunSlots(std::adopt_lock_t);
+    ~MarkdownRunSlots();
+    MarkdownRunSlots(const MarkdownRunSlots&) = delete;
+    MarkdownRunSlots& operator=(const MarkdownRunSlots&) = delete;
+
+    const char*& MarkdownSource();
+    char*& RenderedHtml();
+    const char*& SmartySource();
+    char*& SmartyHtml();
+    std::string& RunMessages();
+
+    // RunRenderer over `source`: releases what RenderedHtml held, empties
+    // RunMessages, runs with `source` in MarkdownSource and empties that slot
+    // again. Returns the run's status; RenderedHtml stays null when the run
+    // returned early.
+    int Render(const char* source, int argc, const char* const* argv);
+    // The same for RunSmartypants, SmartySource and SmartyHtml.
+    int Smarten(const char* source, int argc, const char* const* argv);
+    // Hands the output text over to the caller (who releases it with
+    // ReleaseRunText) and leaves the slot null.
+    char* TakeRenderedHtml();
+    char* TakeSmartyHtml();
+
+private:
+    std::unique_lock<std::mutex> lock_;
+};
 
 // Both return the exit status: 0 success (also after help or version),
 // 1 option error or failed time reading, 5 input or output error.
 // An early return (help, version, option error, unopenable input file)
-// leaves the output slot as it was.
+// leaves the output slot as it was. The caller holds a MarkdownRunSlots and
+// has filled the input slot.
 int RunRenderer(int argc, const char* const* argv);
 int RunSmartypants(int argc, const char* const* argv);
 

@@ -36,28 +36,15 @@ std::string ReplaceAll(std::string_view text, std::string_view placeholder, std:
 
 namespace {
 
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // Converts `bytes` onto the end of `text`, which has room reserved for one
-// unit a byte, in slices that the cache holds: each slice's units are zero
-// filled and then written while still cached, rather than the whole text
-// being filled first and written afterwards. A slice never ends just before
-// a continuation byte, so the units are those of converting `bytes` whole.
+// unit a byte.
 void AppendUtf8AsUtf16(std::u16string& text, std::string_view bytes) {
-    constexpr std::size_t kSliceBytes = 64 * 1024;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.size() - at > kSliceBytes ? at + kSliceBytes : bytes.size();
-        while (end < bytes.size() && IsContinuationByte(bytes[end])) ++end;
-        const std::size_t size = text.size();
-        text.resize(size + (end - at));
-        char16_t* const begin = &text[0];
-        const char16_t* const out = PutUtf8AsUtf16(bytes.data() + at, end - at, begin + size);
-        text.resize(static_cast<std::size_t>(out - begin));
-        at = end;
-    }
+    if (bytes.empty()) return;
+    const std::size_t size = text.size();
+    text.resize(size + bytes.size());
+    char16_t* const begin = &text[0];
+    const char16_t* const out = PutUtf8AsUtf16(bytes.data(), bytes.size(), begin + size);
+    text.resize(static_cast<std::size_t>(out - begin));
 }
 
 }  // namespace
@@ -79,7 +66,7 @@ std::u16string ReplaceAllAsUtf16(std::string_view text, std::string_view placeho
     // that the piece before it left open; only the whole text tells.
     std::size_t total = 0;
     for (std::string_view piece : pieces) {
-        if (total > 0 && !piece.empty() && (static_cast<unsigned char>(piece[0]) & 0xC0) == 0x80) {
+        if (total > 0 && !piece.empty() && IsUtf8ContinuationByte(piece[0])) {
             const std::string whole = ReplaceAll(text, placeholder, value);
             return ConvertUtf8ToUtf16(whole.data(), whole.size());
         }

@@ -4,10 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "FileSystem.h"
 #include "UnicodeText.h"
 
@@ -38,12 +34,11 @@ bool IsPlainAsciiWord(std::uint64_t word) {
 
 enum class Utf8Scan { NotUtf8, Ascii, Utf8 };
 
-bool IsContinuationByte(Byte c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// The scan byte by byte from `i`, at the start of a sequence.
-Utf8Scan ScanUtf8From(const Byte* b, std::size_t n, std::size_t i, bool onlyAscii) {
+// The UTF-8 scan, byte by byte (eight ASCII bytes at a time between
+// sequences).
+Utf8Scan ScanUtf8(const Byte* b, std::size_t n) {
+    std::size_t i = 0;
+    bool onlyAscii = true;
     unsigned pending = 0;
     while (i < n) {
         if (pending == 0) {
@@ -54,7 +49,7 @@ Utf8Scan ScanUtf8From(const Byte* b, std::size_t n, std::size_t i, bool onlyAsci
         if (c == 0) return Utf8Scan::NotUtf8;
         if (pending > 0) {
             onlyAscii = false;
-            if (!IsContinuationByte(c)) return Utf8Scan::NotUtf8;
+            if (!IsUtf8ContinuationByte(c)) return Utf8Scan::NotUtf8;
             --pending;
         } else if (c >= 0x80) {
             if (c >= 0xC2 && c <= 0xDF) {
@@ -69,103 +64,6 @@ Utf8Scan ScanUtf8From(const Byte* b, std::size_t n, std::size_t i, bool onlyAsci
         }
     }
     return onlyAscii ? Utf8Scan::Ascii : Utf8Scan::Utf8;
-}
-
-// The UTF-8 scan over whole 16-byte blocks, resumable: the data can be
-// handed over as it grows (a file while it is read), each call going on
-// with the blocks completed since the last, and the verdict is the same as
-// for the data handed over at once.
-struct Utf8BlockScan {
-    std::size_t checked = 0;  // bytes checked so far, a multiple of 16
-    bool failed = false;      // a checked block is not UTF-8
-#if defined(__SSE2__)
-    // The lead-byte marks of the last block checked, and whether any
-    // continuation byte occurred.
-    __m128i previous1 = _mm_setzero_si128();
-    __m128i previous2 = _mm_setzero_si128();
-    __m128i previous3 = _mm_setzero_si128();
-    __m128i continuations = _mm_setzero_si128();
-#endif
-};
-
-#if defined(__SSE2__)
-// Checks the whole blocks of the first `n` bytes that `scan` has not yet
-// checked, sixteen bytes at a time: a byte must be a continuation byte
-// exactly when a lead byte one, two or three places before announces one
-// there; zero, C0, C1 and F5..FF never occur.
-void ContinueUtf8Scan(const Byte* b, std::size_t n, Utf8BlockScan& scan) {
-    if (scan.failed) return;
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i signBit = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i topTwoBits = _mm_set1_epi8(static_cast<char>(0xC0));
-    const __m128i c0OrC1Mask = _mm_set1_epi8(static_cast<char>(0xFE));
-    // Unsigned "at least X" as a signed compare of the bytes with their top bit flipped.
-    const __m128i leadOf1 = _mm_set1_epi8(0xC0 - 0x80 - 1);
-    const __m128i leadOf2 = _mm_set1_epi8(0xE0 - 0x80 - 1);
-    const __m128i leadOf3 = _mm_set1_epi8(0xF0 - 0x80 - 1);
-    const __m128i beyondF4 = _mm_set1_epi8(0xF5 - 0x80 - 1);
-    __m128i previous1 = scan.previous1;
-    __m128i previous2 = scan.previous2;
-    __m128i previous3 = scan.previous3;
-    __m128i continuations = scan.continuations;
-    std::size_t i = scan.checked;
-    for (; i + 16 <= n; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        __m128i flipped = _mm_xor_si128(v, signBit);
-        __m128i isContinuation = _mm_cmpeq_epi8(_mm_and_si128(v, topTwoBits), signBit);
-        __m128i leads1 = _mm_cmpgt_epi8(flipped, leadOf1);
-        __m128i leads2 = _mm_cmpgt_epi8(flipped, leadOf2);
-        __m128i leads3 = _mm_cmpgt_epi8(flipped, leadOf3);
-        __m128i required = _mm_or_si128(_mm_or_si128(_mm_slli_si128(leads1, 1), _mm_srli_si128(previous1, 15)),
-                                        _mm_or_si128(_mm_slli_si128(leads2, 2), _mm_srli_si128(previous2, 14)));
-        required = _mm_or_si128(required, _mm_or_si128(_mm_slli_si128(leads3, 3), _mm_srli_si128(previous3, 13)));
-        __m128i invalid = _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpgt_epi8(flipped, beyondF4));
-        invalid = _mm_or_si128(invalid, _mm_cmpeq_epi8(_mm_and_si128(v, c0OrC1Mask), topTwoBits));
-        invalid = _mm_or_si128(invalid, _mm_xor_si128(required, isContinuation));
-        if (_mm_movemask_epi8(invalid) != 0) {
-            scan.failed = true;
-            return;
-        }
-        continuations = _mm_or_si128(continuations, isContinuation);
-        previous1 = leads1;
-        previous2 = leads2;
-        previous3 = leads3;
-    }
-    scan.checked = i;
-    scan.previous1 = previous1;
-    scan.previous2 = previous2;
-    scan.previous3 = previous3;
-    scan.continuations = continuations;
-}
-
-bool SawContinuation(const Utf8BlockScan& scan) {
-    return _mm_movemask_epi8(scan.continuations) != 0;
-}
-#else
-// Without the block scan everything is left to the byte walk.
-void ContinueUtf8Scan(const Byte*, std::size_t, Utf8BlockScan&) {}
-bool SawContinuation(const Utf8BlockScan&) {
-    return false;
-}
-#endif
-
-// The verdict on all `n` bytes, after `scan` has checked the whole blocks it
-// was given (any number of them, in one call or several).
-Utf8Scan FinishUtf8Scan(const Byte* b, std::size_t n, Utf8BlockScan& scan) {
-    ContinueUtf8Scan(b, n, scan);
-    if (scan.failed) return Utf8Scan::NotUtf8;
-    const std::size_t checked = scan.checked;
-    const bool sawContinuation = SawContinuation(scan);
-    if (checked == n && checked > 0) return sawContinuation ? Utf8Scan::Utf8 : Utf8Scan::Ascii;
-    // Go on byte by byte from the start of the sequence that holds the last
-    // checked byte, so that its continuation bytes after the blocks are
-    // checked too; a sequence cut by the end of the data is accepted.
-    std::size_t restart = 0;
-    if (checked > 0) {
-        restart = checked - 1;
-        while (restart > 0 && restart + 3 >= checked && IsContinuationByte(b[restart])) --restart;
-    }
-    return ScanUtf8From(b, n, restart, !sawContinuation);
 }
 
 bool IsLineBreakByte(Byte c) {
@@ -233,13 +131,6 @@ struct UnitReader {
     }
 };
 
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // Decodes `count` units at `b` as UTF-8. A high surrogate that no low
 // surrogate follows ends the text; a lone low surrogate becomes U+FFFD.
 template <bool BigEndian>
@@ -278,7 +169,7 @@ std::string DecodeUtf16File(const Byte* b, std::size_t count) {
         char16_t unit = Reader::At(b, i);
         if (IsHighSurrogate(unit)) {
             char32_t low = Reader::At(b, i + 1);
-            out += PutUtf8(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00), out);
+            out += PutUtf8(CombineSurrogates(unit, low), out);
             i += 2;
         } else {
             out += PutUtf8(IsLowSurrogate(unit) ? kReplacementCharacter : unit, out);
@@ -296,14 +187,13 @@ TextEncoding TestMarks(const Byte* b, std::size_t n) {
     return TextEncoding::NotText;
 }
 
-// DetectTextEncoding of the `n` bytes at `b`, whose whole blocks `scan` may
-// already have checked in part.
-TextEncoding DetectAfterScan(const Byte* b, std::size_t n, Utf8BlockScan& scan) {
+// DetectTextEncoding of the `n` bytes at `b`.
+TextEncoding Detect(const Byte* b, std::size_t n) {
     const TextEncoding marked = TestMarks(b, n);
     if (marked != TextEncoding::NotText) return marked;
     if (n == 0) return TextEncoding::Ascii;
 
-    switch (FinishUtf8Scan(b, n, scan)) {
+    switch (ScanUtf8(b, n)) {
         case Utf8Scan::Ascii:
             return TextEncoding::Ascii;
         case Utf8Scan::Utf8:
@@ -351,36 +241,25 @@ std::string TextAsDetected(std::string& content, TextEncoding encoding) {
 }  // namespace
 
 TextEncoding DetectTextEncoding(const char* bytes, std::size_t length) {
-    Utf8BlockScan scan;
-    return DetectAfterScan(reinterpret_cast<const Byte*>(bytes), bytes ? length : 0, scan);
+    return Detect(reinterpret_cast<const Byte*>(bytes), bytes ? length : 0);
 }
 
 std::string ReadTextFileAsUtf8(const std::u16string& path) {
-    // Without a mark only a file holding a zero byte can be taken for
-    // UTF-16, since both UTF-16 tests count zero bytes; so a search for one
-    // in each piece as it is read is all that most files need.
-    bool sawZero = false;
-    std::size_t searched = 0;
     std::string content;
-    ReadWholeFile(path, content, [&sawZero, &searched](const std::string& sofar) {
-        if (!sawZero) sawZero = std::memchr(sofar.data() + searched, 0, sofar.size() - searched) != nullptr;
-        searched = sofar.size();
-    });
+    ReadWholeFile(path, content);
+    // Without a mark only a file holding a zero byte can be taken for
+    // UTF-16, since both UTF-16 tests count zero bytes; every other file is
+    // its own text, whatever its encoding.
+    const bool hasZero = std::memchr(content.data(), 0, content.size()) != nullptr;
     const auto* b = reinterpret_cast<const Byte*>(content.data());
-    if (!sawZero && TestMarks(b, content.size()) == TextEncoding::NotText) return content;
+    if (!hasZero && TestMarks(b, content.size()) == TextEncoding::NotText) return content;
     return TextAsDetected(content, DetectTextEncoding(content.data(), content.size()));
 }
 
 std::string ReadTextFileAsUtf8(const std::u16string& path, TextEncoding& textEncoding) {
-    // The UTF-8 scan runs on each piece of the file as soon as it is read,
-    // while it is still in the cache, rather than on all of it afterwards.
-    Utf8BlockScan scan;
     std::string content;
-    ReadWholeFile(path, content, [&scan](const std::string& sofar) {
-        const auto* b = reinterpret_cast<const Byte*>(sofar.data());
-        if (TestMarks(b, sofar.size()) == TextEncoding::NotText) ContinueUtf8Scan(b, sofar.size(), scan);
-    });
-    const TextEncoding encoding = DetectAfterScan(reinterpret_cast<const Byte*>(content.data()), content.size(), scan);
+    ReadWholeFile(path, content);
+    const TextEncoding encoding = DetectTextEncoding(content.data(), content.size());
     std::string text = TextAsDetected(content, encoding);
     // The bytes of a file that is not UTF-16 are the text itself; a
     // converted text is classified anew.

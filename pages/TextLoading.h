@@ -24,8 +24,8 @@ TextEncoding DetectTextEncoding(const char* bytes, std::size_t length);
 // byte); "" when it cannot be read.
 std::string ReadTextFileAsUtf8(const std::u16string& path);
 // The same text, and in `textEncoding` what DetectTextEncoding says of that
-// text: for a file read byte for byte it is the file's own encoding, found
-// while reading, so the text is not scanned a second time.
+// text: for a file read byte for byte it is the file's own encoding, so the
+// text is not scanned a second time.
 std::string ReadTextFileAsUtf8(const std::u16string& path, TextEncoding& textEncoding);
 // Malformed sequences become U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);

@@ -1,23 +1,19 @@
 #include "Settings.h"
 
 #include <cstring>
-#include <functional>
 #include <string_view>
 
+#include "AsciiText.h"
 #include "FileSystem.h"
 
 namespace quillon {
 namespace {
 
-bool IsSettingsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 std::string_view TrimView(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && IsSettingsSpace(text[begin])) ++begin;
-    while (end > begin && IsSettingsSpace(text[end - 1])) --end;
+    while (begin < end && IsAsciiSpace(text[begin])) ++begin;
+    while (end > begin && IsAsciiSpace(text[end - 1])) --end;
     return text.substr(begin, end - begin);
 }
 
@@ -47,56 +43,30 @@ std::string UnescapeEquals(std::string_view text) {
 
 }  // namespace
 
-std::string TrimSettingsText(const std::string& text) {
-    return std::string(TrimView(text));
-}
-
 std::string NormaliseName(const std::string& name) {
     std::string result(TrimView(name));
-    for (char& c : result) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : result) c = LowerAscii(c);
     return result;
-}
-
-template <typename Value>
-std::size_t NamedEntries<Value>::SlotOf(const std::string& key) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = std::hash<std::string>()(key) & mask;; slot = (slot + 1) & mask) {
-        if (slots_[slot] == kEmptySlot || entries_[slots_[slot]].first == key) return slot;
-    }
-}
-
-template <typename Value>
-void NamedEntries<Value>::GrowIndex() {
-    slots_.assign(slots_.empty() ? 16 : 2 * slots_.size(), kEmptySlot);
-    for (std::size_t position = 0; position < entries_.size(); ++position) {
-        slots_[SlotOf(entries_[position].first)] = position;
-    }
 }
 
 template <typename Value>
 Value& NamedEntries<Value>::FindOrAdd(const std::string& name) {
     std::string key = NormaliseName(name);
-    if (4 * (entries_.size() + 1) > 3 * slots_.size()) GrowIndex();
-    std::size_t slot = SlotOf(key);
-    if (slots_[slot] != kEmptySlot) return entries_[slots_[slot]].second;
-    entries_.emplace_back(std::move(key), Value());
-    slots_[slot] = entries_.size() - 1;
-    return entries_.back().second;
+    const auto [found, added] = positions_.try_emplace(key, entries_.size());
+    if (added) entries_.emplace_back(std::move(key), Value());
+    return entries_[found->second].second;
 }
 
 template <typename Value>
 const Value* NamedEntries<Value>::Find(const std::string& name) const {
-    if (slots_.empty()) return nullptr;
-    std::size_t slot = SlotOf(NormaliseName(name));
-    return slots_[slot] == kEmptySlot ? nullptr : &entries_[slots_[slot]].second;
+    const auto found = positions_.find(NormaliseName(name));
+    return found == positions_.end() ? nullptr : &entries_[found->second].second;
 }
 
 template <typename Value>
 void NamedEntries<Value>::Clear() {
     entries_.clear();
-    slots_.clear();
+    positions_.clear();
 }
 
 template class NamedEntries<std::string>;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,13 +12,10 @@ namespace quillon {
 
 // Trimmed (space, tab, LF, CR, FF, VT) and with ASCII A-Z folded to a-z.
 std::string NormaliseName(const std::string& name);
-// Removes the six white-space bytes from both ends.
-std::string TrimSettingsText(const std::string& text);
 
-// An insertion-ordered sequence of named entries with a hash index over the
-// normalised names. Used with a text value (a section) and with a section
-// value (a file). The index is an open-addressing table of entry positions
-// (linear probing, at most three quarters full), so a name is stored once.
+// An insertion-ordered sequence of named entries with a hash index from the
+// normalised name to the entry's position. Used with a text value (a section)
+// and with a section value (a file).
 template <typename Value>
 class NamedEntries {
 public:
@@ -29,14 +27,8 @@ public:
     void Clear();
 
 private:
-    // The slot holding the position of `key`, or the empty slot where it
-    // would go. Needs a table with at least one empty slot.
-    std::size_t SlotOf(const std::string& key) const;
-    void GrowIndex();
-
-    static constexpr std::size_t kEmptySlot = static_cast<std::size_t>(-1);
     std::vector<std::pair<std::string, Value>> entries_;
-    std::vector<std::size_t> slots_;  // entry positions or kEmptySlot; a power of two in size
+    std::unordered_map<std::string, std::size_t> positions_;
 };
 
 class SettingsSection {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "AsciiText.h"
 #include "FileSystem.h"
 
 namespace quillon {
@@ -39,9 +40,7 @@ std::size_t LastSeparator(const std::u16string& path) {
 
 // ASCII letters equal regardless of case, every other unit exactly.
 bool EqualsIgnoringAsciiCase(char16_t a, char16_t b) {
-    if (a >= u'A' && a <= u'Z') a = static_cast<char16_t>(a - u'A' + u'a');
-    if (b >= u'A' && b <= u'Z') b = static_cast<char16_t>(b - u'A' + u'a');
-    return a == b;
+    return LowerAscii(a) == LowerAscii(b);
 }
 
 // The candidate "." + entry (each byte one unit) equals the extension.

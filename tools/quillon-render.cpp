@@ -113,6 +113,10 @@ int Run(int argc, char** argv) {
     for (int i = smartypants ? 2 : 1; i < argc; ++i) words.push_back(argv[i]);
     int count = static_cast<int>(words.size());
 
+    // The option walk writes its texts to the runs' message log, so the slots
+    // are held from here on.
+    MarkdownRunSlots slots;
+
     // The same walk the run makes, only to learn which file to read. A walk
     // that stops has already written its help, version or error text, and the
     // run would end the same way.
@@ -125,25 +129,17 @@ int Run(int argc, char** argv) {
     InputText source;
     if (!source.Read(options.common.inputFileName)) return 5;
 
-    std::lock_guard<std::mutex> lock(MarkdownRunLock());
-    MarkdownSource = source.Text();
-    RenderedHtml = nullptr;
-    int status = RunRenderer(count, words.data());
-    char* result = RenderedHtml;
+    int status = slots.Render(source.Text(), count, words.data());
+    const char* result = slots.RenderedHtml();
     if (result && smartypants) {
         const char* smartyWords[] = {"smartypants"};
-        SmartySource = result;
-        SmartyHtml = nullptr;
-        RunSmartypants(1, smartyWords);
-        if (SmartyHtml) {
-            ReleaseRunText(result);
-            result = SmartyHtml;
+        slots.Smarten(result, 1, smartyWords);
+        if (slots.SmartyHtml()) {
+            ReleaseRunText(slots.TakeRenderedHtml());
+            result = slots.SmartyHtml();
         }
     }
-    if (result) {
-        std::fwrite(result, 1, std::strlen(result), stdout);
-        ReleaseRunText(result);
-    }
+    if (result) std::fwrite(result, 1, std::strlen(result), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         if (status == 0) WriteRunMessage(RunStream::Error, "I/O errors found while writing output.\n");
         return 5;
@@ -161,7 +157,7 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (...) {
-        std::fputs("Allocation failed.\n", stderr);
+        quillon::WriteAllocationFailure();
         return 4;
     }
 }

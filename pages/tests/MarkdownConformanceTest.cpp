@@ -81,36 +81,28 @@ std::vector<std::string> SplitWords(const std::string& line) {
     return words;
 }
 
-// The renderer's output for `source` under the option words; "" and status
-// -1 when the run produced nothing.
-std::string Render(const std::string& source, const std::vector<std::string>& words, int& status) {
+// The renderer's output for `source` under the option words, and in
+// `messages` what the run wrote; "" and status -1 when the run produced
+// nothing.
+std::string Render(const std::string& source, const std::vector<std::string>& words, int& status,
+                   std::string& messages) {
     std::vector<const char*> argv{"hoedown"};
     for (const std::string& word : words) argv.push_back(word.c_str());
-    std::lock_guard<std::mutex> lock(MarkdownRunLock());
-    RunMessages.clear();
-    MarkdownSource = source.c_str();
-    RenderedHtml = nullptr;
-    status = RunRenderer(static_cast<int>(argv.size()), argv.data());
-    if (!RenderedHtml) {
+    MarkdownRunSlots slots;
+    status = slots.Render(source.c_str(), static_cast<int>(argv.size()), argv.data());
+    messages = slots.RunMessages();
+    if (!slots.RenderedHtml()) {
         status = -1;
         return "";
     }
-    std::string html = RenderedHtml;
-    ReleaseRunText(RenderedHtml);
-    RenderedHtml = nullptr;
-    return html;
+    return slots.RenderedHtml();
 }
 
 std::string ApplySmartypants(const std::string& html) {
     const char* argv[] = {"smartypants"};
-    std::lock_guard<std::mutex> lock(MarkdownRunLock());
-    SmartySource = html.c_str();
-    SmartyHtml = nullptr;
-    RunSmartypants(1, argv);
-    std::string result = SmartyHtml ? SmartyHtml : "";
-    ReleaseRunText(SmartyHtml);
-    SmartyHtml = nullptr;
-    return result;
+    MarkdownRunSlots slots;
+    slots.Smarten(html.c_str(), 1, argv);
+    return slots.SmartyHtml() ? slots.SmartyHtml() : "";
 }
 
 void PrintDifference(const char* what, const std::string& expected, const std::string& actual) {
@@ -165,7 +157,8 @@ TEST_P(MarkdownConformance, GroupPassesItsShareOfCases) {
         expected = expected.substr(0, expected.find('\0'));
         expectedSmarty = expectedSmarty.substr(0, expectedSmarty.find('\0'));
         int status = 0;
-        std::string html = Render(input, SplitWords(args), status);
+        std::string messages;
+        std::string html = Render(input, SplitWords(args), status, messages);
         std::string smarty = ApplySmartypants(expected);
         bool renderOk = status == 0 && html == expected;
         bool smartyOk = smarty == expectedSmarty;
@@ -177,7 +170,7 @@ TEST_P(MarkdownConformance, GroupPassesItsShareOfCases) {
                 std::printf("FAIL %s%s%s\n", path.string().c_str(), renderOk ? "" : " [render]",
                             smartyOk ? "" : " [smartypants]");
             if (diff && !renderOk) {
-                if (status != 0) std::printf("  status %d: %s", status, RunMessages.c_str());
+                if (status != 0) std::printf("  status %d: %s", status, messages.c_str());
                 PrintDifference("render", expected, html);
             }
             if (diff && !smartyOk) PrintDifference("smartypants", expectedSmarty, smarty);

@@ -8,6 +8,7 @@
 
 #include "MarkdownOptions.h"
 #include "MarkdownRun.h"
+#include "hoedown.h"
 
 namespace quillon {
 namespace {
@@ -113,7 +114,8 @@ Captured Parse(const std::vector<const char*>& words, ShortOptionHandler shortHa
     std::vector<const char*> argv{program};
     argv.insert(argv.end(), words.begin(), words.end());
     Captured captured;
-    RunMessages.clear();
+    MarkdownRunSlots slots;  // the walk writes to the runs' message log
+    slots.RunMessages().clear();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     captured.result =
@@ -122,7 +124,7 @@ Captured Parse(const std::vector<const char*>& words, ShortOptionHandler shortHa
     std::fflush(stderr);
     captured.err = testing::internal::GetCapturedStderr();
     captured.out = testing::internal::GetCapturedStdout();
-    captured.messages = RunMessages;
+    captured.messages = slots.RunMessages();
     return captured;
 }
 
@@ -194,35 +196,50 @@ const RendererCase RendererCases[] = {
     {{"--toc-level", "-1"}, 1, "", [](RendererOptions& o) { o.tocLevel = -1; }},
     {{"--html-toc"}, 1, "", [](RendererOptions& o) { o.kind = RendererKind::HtmlToc; }},
     {{"--html-toc", "--html"}, 1, "", [](RendererOptions&) {}},
-    {{"--all-block"}, 1, "", [](RendererOptions& o) { o.extensions = 0x7; }},
+    {{"--all-block"}, 1, "", [](RendererOptions& o) { o.extensions = HOEDOWN_EXT_BLOCK; }},
     {{"--all-block", "--no-block"}, 1, "", [](RendererOptions&) {}},
     {{"--all-span", "--all-flags", "--all-negative"},
      1,
      "",
-     [](RendererOptions& o) { o.extensions = 0x3F8 | 0x3800 | 0x4000; }},
+     [](RendererOptions& o) { o.extensions = HOEDOWN_EXT_SPAN | HOEDOWN_EXT_FLAGS | HOEDOWN_EXT_NEGATIVE; }},
     {{"--all-tables"}, 0, "Wrong option '--all-tables' found.\n", [](RendererOptions&) {}},
     {{"--span"}, 0, "Wrong option '--span' found.\n", [](RendererOptions&) {}},
-    {{"--xhtml", "--escape", "--no-xhtml"}, 1, "", [](RendererOptions& o) { o.htmlFlags = 0x2; }},
-    {{"--skip-html", "--hard-wrap"}, 1, "", [](RendererOptions& o) { o.htmlFlags = 0x5; }},
+    {{"--xhtml", "--escape", "--no-xhtml"}, 1, "", [](RendererOptions& o) { o.htmlFlags = HOEDOWN_HTML_ESCAPE; }},
+    {{"--skip-html", "--hard-wrap"},
+     1,
+     "",
+     [](RendererOptions& o) { o.htmlFlags = HOEDOWN_HTML_SKIP_HTML | HOEDOWN_HTML_HARD_WRAP; }},
     {{"--no-html"}, 0, "Wrong option '--no-html' found.\n", [](RendererOptions&) {}},
-    {{"--tables", "--footnotes", "--no-tables"}, 1, "", [](RendererOptions& o) { o.extensions = 0x4; }},
-    {{"--all-span", "--no-quote"}, 1, "", [](RendererOptions& o) { o.extensions = 0x3F8 & ~0x80u; }},
-    {{"--no-span", "--quote"}, 1, "", [](RendererOptions& o) { o.extensions = 0x80; }},
+    {{"--tables", "--footnotes", "--no-tables"},
+     1,
+     "",
+     [](RendererOptions& o) { o.extensions = HOEDOWN_EXT_FOOTNOTES; }},
+    {{"--all-span", "--no-quote"},
+     1,
+     "",
+     [](RendererOptions& o) { o.extensions = HOEDOWN_EXT_SPAN & ~HOEDOWN_EXT_QUOTE; }},
+    {{"--no-span", "--quote"}, 1, "", [](RendererOptions& o) { o.extensions = HOEDOWN_EXT_QUOTE; }},
     {{"--fenced-code", "--autolink", "--strikethrough", "--underline", "--highlight", "--superscript", "--math"},
      1,
      "",
-     [](RendererOptions& o) { o.extensions = 0x2 | 0x8 | 0x10 | 0x20 | 0x40 | 0x100 | 0x200; }},
+     [](RendererOptions& o) {
+         o.extensions = HOEDOWN_EXT_FENCED_CODE | HOEDOWN_EXT_AUTOLINK | HOEDOWN_EXT_STRIKETHROUGH |
+                        HOEDOWN_EXT_UNDERLINE | HOEDOWN_EXT_HIGHLIGHT | HOEDOWN_EXT_SUPERSCRIPT | HOEDOWN_EXT_MATH;
+     }},
     {{"--disable-intra-emphasis", "--space-headers", "--math-explicit", "--disable-indented-code"},
      1,
      "",
-     [](RendererOptions& o) { o.extensions = 0x800 | 0x1000 | 0x2000 | 0x4000; }},
+     [](RendererOptions& o) {
+         o.extensions = HOEDOWN_EXT_NO_INTRA_EMPHASIS | HOEDOWN_EXT_SPACE_HEADERS | HOEDOWN_EXT_MATH_EXPLICIT |
+                        HOEDOWN_EXT_DISABLE_INDENTED_CODE;
+     }},
     {{"--TABLES"}, 0, "Wrong option '--TABLES' found.\n", [](RendererOptions&) {}},
     {{"--no-"}, 0, "Wrong option '--no-' found.\n", [](RendererOptions&) {}},
     // The record keeps what came before the bad option.
     {{"--tables", "--bogus", "--footnotes"},
      0,
      "Wrong option '--bogus' found.\n",
-     [](RendererOptions& o) { o.extensions = 0x1; }},
+     [](RendererOptions& o) { o.extensions = HOEDOWN_EXT_TABLES; }},
     {{"-x"}, 0, "Wrong option '-x' found.\n", [](RendererOptions&) {}},
     {{"-"}, 1, "", [](RendererOptions&) {}},
     {{"--", "-"}, 1, "", [](RendererOptions& o) { o.common.inputFileName = "-"; }},
@@ -358,7 +375,7 @@ TEST(RendererOptions, HelpAndVersionGoToStandardOutputAndStopTheWalk) {
         EXPECT_EQ(captured.out, c.output) << c.words[0];
         EXPECT_EQ(captured.err, "") << c.words[0];
         EXPECT_EQ(captured.messages, c.output) << c.words[0];
-        EXPECT_EQ(record.extensions & 0x4, 0u) << "options after help are not looked at";
+        EXPECT_EQ(record.extensions & HOEDOWN_EXT_FOOTNOTES, 0u) << "options after help are not looked at";
     }
 }
 
@@ -419,6 +436,17 @@ TEST(SmartyOptions, SmallerVocabularySameMessages) {
         EXPECT_EQ(captured.err, c.errors) << label;
         EXPECT_EQ(captured.messages, std::string(c.output) + c.errors) << label;
     }
+}
+
+// The named flags carry the published bit values of the engine's interface.
+TEST(OptionTables, OptionsCarryThePublishedBits) {
+    const std::uint32_t extensionBits[] = {0x1,  0x2,   0x4,   0x8,   0x10,   0x20,   0x40,
+                                           0x80, 0x100, 0x200, 0x800, 0x1000, 0x2000, 0x4000};
+    for (std::size_t i = 0; i < 14; ++i) EXPECT_EQ(ExtensionOptions[i].bit, extensionBits[i]) << i;
+    const std::uint32_t categoryMasks[] = {0x7, 0x3F8, 0x3800, 0x4000};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(ExtensionCategories[i].mask, categoryMasks[i]) << i;
+    const std::uint32_t htmlBits[] = {0x1, 0x2, 0x4, 0x8};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(HtmlFlagOptions[i].bit, htmlBits[i]) << i;
 }
 
 TEST(OptionTables, BitsAndCategoriesAgree) {

@@ -109,9 +109,9 @@ TEST_F(MarkdownPageTest, UnreadableUseSmartypantsFailsTheBuildAndFreesTheLock) {
             EXPECT_THROW(Build(c.lines, std::string("*a*\n")), std::invalid_argument) << c.lines;
         }
         ASSERT_TRUE(MarkdownRunLock().try_lock()) << c.lines;
-        EXPECT_EQ(RenderedHtml, nullptr);
-        EXPECT_EQ(SmartyHtml, nullptr);
-        MarkdownRunLock().unlock();
+        MarkdownRunSlots slots(std::adopt_lock);  // releases the lock
+        EXPECT_EQ(slots.RenderedHtml(), nullptr);
+        EXPECT_EQ(slots.SmartyHtml(), nullptr);
     }
     // The failure also holds when the renderer had nothing to render.
     EXPECT_THROW(Build("HoedownArgs=--version\n", std::string("*a*\n")), std::invalid_argument);
@@ -204,6 +204,12 @@ TEST(HoedownArgsNoticeTest, EscapesTheMessage) {
               "<pre>Wrong option &#39;--&lt;b&gt;&amp;&quot;&#39; found.</pre></div>\n");
     EXPECT_EQ(HoedownArgsNotice(" \n"),
               "<div class=\"quillon-notice\"><p>The setting \"HoedownArgs\" could not be used.</p></div>\n");
+}
+
+TEST(EscapeHtmlTest, OnlyTheFiveMarkupCharactersChange) {
+    EXPECT_EQ(EscapeHtml(""), "");
+    EXPECT_EQ(EscapeHtml("a/b \xC3\xA9;#"), "a/b \xC3\xA9;#");
+    EXPECT_EQ(EscapeHtml(std::string("&\0<'", 4)), std::string("&amp;\0&lt;&#39;", 15));
 }
 
 TEST_F(MarkdownPageTest, PlaceholdersAreFilledInOrderAndLiterally) {

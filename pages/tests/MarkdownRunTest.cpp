@@ -29,12 +29,16 @@ struct RunResult {
 // A distinct address the runs must leave alone on an early return.
 char Untouched[] = "untouched";
 
-RunResult Run(int (*run)(int, const char* const*), const char*& source, char*& slot, const std::string& input,
+using InputSlot = const char*& (MarkdownRunSlots::*)();
+using OutputSlot = char*& (MarkdownRunSlots::*)();
+
+RunResult Run(int (*run)(int, const char* const*), InputSlot source, OutputSlot output, const std::string& input,
               std::vector<const char*> argv) {
     RunResult result;
-    std::lock_guard<std::mutex> lock(MarkdownRunLock());
-    RunMessages.clear();
-    source = input.c_str();
+    MarkdownRunSlots slots;
+    slots.RunMessages().clear();
+    (slots.*source)() = input.c_str();
+    char*& slot = (slots.*output)();
     slot = Untouched;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -43,7 +47,7 @@ RunResult Run(int (*run)(int, const char* const*), const char*& source, char*& s
     std::fflush(stderr);
     result.err = testing::internal::GetCapturedStderr();
     result.out = testing::internal::GetCapturedStdout();
-    result.messages = RunMessages;
+    result.messages = slots.RunMessages();
     result.produced = slot != Untouched;
     if (result.produced) {
         result.html = slot ? slot : "<null>";
@@ -55,12 +59,12 @@ RunResult Run(int (*run)(int, const char* const*), const char*& source, char*& s
 
 RunResult Render(const std::string& input, std::vector<const char*> words = {}) {
     words.insert(words.begin(), "hoedown");
-    return Run(RunRenderer, MarkdownSource, RenderedHtml, input, words);
+    return Run(RunRenderer, &MarkdownRunSlots::MarkdownSource, &MarkdownRunSlots::RenderedHtml, input, words);
 }
 
 RunResult Smarten(const std::string& input, std::vector<const char*> words = {}) {
     words.insert(words.begin(), "smartypants");
-    return Run(RunSmartypants, SmartySource, SmartyHtml, input, words);
+    return Run(RunSmartypants, &MarkdownRunSlots::SmartySource, &MarkdownRunSlots::SmartyHtml, input, words);
 }
 
 std::string TemporaryFile(const std::string& content) {
@@ -182,11 +186,9 @@ TEST(RunRenderer, OutputStreamInErrorStateIsStatusFive) {
             std::fputs("lost", stdout);
             std::fflush(stdout);
             const char* argv[] = {"hoedown"};
-            std::lock_guard<std::mutex> lock(MarkdownRunLock());
-            MarkdownSource = "text";
-            RenderedHtml = nullptr;
-            int status = RunRenderer(1, argv);
-            bool produced = RenderedHtml && std::strcmp(RenderedHtml, "") != 0;
+            MarkdownRunSlots slots;
+            int status = slots.Render("text", 1, argv);
+            bool produced = slots.RenderedHtml() && std::strcmp(slots.RenderedHtml(), "") != 0;
             std::_Exit(status == 5 && produced ? 42 : 1);
         },
         testing::ExitedWithCode(42), "I/O errors found while writing output\\.\n");

@@ -123,39 +123,24 @@ TEST_F(FileSystemTest, ReadWholeFileTakesRawBytes) {
     }
 }
 
-TEST_F(FileSystemTest, ReadWholeFileShowsEachPieceAsItArrives) {
+TEST_F(FileSystemTest, ReadWholeFileReplacesTheContentWithTheWholeFile) {
     // Several megabytes of varied bytes, of an odd length.
     std::string large(3 * 1024 * 1024 + 5, '\0');
     for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>((i * 7919) >> 5);
     Write("pieces.bin", large);
-    std::vector<std::size_t> sizes;
-    bool prefixesHold = true;
     std::string content = "stale";
-    EXPECT_TRUE(ReadWholeFile(Path("pieces.bin"), content, [&](const std::string& sofar) {
-        sizes.push_back(sofar.size());
-        prefixesHold = prefixesHold && large.compare(0, sofar.size(), sofar) == 0;
-    }));
+    EXPECT_TRUE(ReadWholeFile(Path("pieces.bin"), content));
     EXPECT_EQ(content, large);
-    EXPECT_TRUE(prefixesHold);
-    ASSERT_GE(sizes.size(), 2u);
-    for (std::size_t i = 1; i < sizes.size(); ++i) EXPECT_GT(sizes[i], sizes[i - 1]);
-    EXPECT_EQ(sizes.back(), large.size());
 
-    // A small file is one piece; an empty one, or one that cannot be read, none.
     Write("small.bin", "abc");
-    sizes.clear();
-    EXPECT_TRUE(
-        ReadWholeFile(Path("small.bin"), content, [&](const std::string& sofar) { sizes.push_back(sofar.size()); }));
+    EXPECT_TRUE(ReadWholeFile(Path("small.bin"), content));
     EXPECT_EQ(content, "abc");
-    EXPECT_EQ(sizes, std::vector<std::size_t>{3});
     Write("empty.bin", "");
-    sizes.clear();
-    EXPECT_TRUE(
-        ReadWholeFile(Path("empty.bin"), content, [&](const std::string& sofar) { sizes.push_back(sofar.size()); }));
-    EXPECT_FALSE(
-        ReadWholeFile(Path("missing"), content, [&](const std::string& sofar) { sizes.push_back(sofar.size()); }));
+    EXPECT_TRUE(ReadWholeFile(Path("empty.bin"), content));
     EXPECT_EQ(content, "");
-    EXPECT_TRUE(sizes.empty());
+    content = "stale";
+    EXPECT_FALSE(ReadWholeFile(Path("missing"), content));
+    EXPECT_EQ(content, "");
 }
 
 TEST(FileSystemText, DecodesPathBytesAsUtf8) {
