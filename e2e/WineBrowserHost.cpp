@@ -729,10 +729,10 @@ void CheckSearchAndPrint(const std::wstring& findRecord) {
     Pump();
     const long long browser = BrowserOf(Log(), lister);
     const std::vector<SearchRow> rows = {
-        {L"alpha", 0},   {L"beta", 1},   {L"beta", 2},           {L"alpha", 4},         {L"Beta", 6},
-        {L"alpha", 8},   {L"alpha", 9},  {L"alpha", 16},         {L"alpha", 17},        {L"alpha", -1},
-        {L"alpha", -16}, {L"it's", 0},   {L"a\\b", 0},           {L"line\nbreak\r", 0}, {L"  two  blanks ", 2},
-        {L"", 0},        {L"\x2028", 0}, {L"'; alert(1); '", 0}, {L"Grüße", 2},
+        {L"alpha", 0},          {L"alpha", 1},   {L"beta", 2},   {L"beta", 3},           {L"alpha", 4},
+        {L"Beta", 6},           {L"alpha", 8},   {L"alpha", 9},  {L"alpha", 16},         {L"alpha", 17},
+        {L"alpha", -1},         {L"alpha", -16}, {L"it's", 0},   {L"a\\b", 0},           {L"line\nbreak\r", 0},
+        {L"  two  blanks ", 2}, {L"", 0},        {L"\x2028", 0}, {L"'; alert(1); '", 0}, {L"Grüße", 2},
     };
     std::string record;
     for (const SearchRow& row : rows) {
