@@ -274,9 +274,12 @@ std::string PercentDecode(const std::string& text) {
 // The URL a navigation script sends the browser to, or "" when the script
 // is not one well-formed assignment to window.location.
 std::string NavigationTarget(const std::string& script) {
-    const std::string head = "window.location = ";
+    const std::string head = "window.location";
     if (script.compare(0, head.size(), head) != 0) return std::string();
-    std::size_t at = head.size();
+    std::size_t at = script.find_first_not_of(' ', head.size());
+    if (at == std::string::npos || script[at] != '=') return std::string();
+    at = script.find_first_not_of(' ', at + 1);
+    if (at == std::string::npos) return std::string();
     std::string url;
     if (!DecodeScriptString(script, at, url) || script.substr(at) != ";") return std::string();
     return url;
@@ -1059,6 +1062,26 @@ void CheckMissingInterfaces() {
     }
 }
 
+// The process's handle count. Where the system does not report it (Wine
+// answers 0), an estimate: the highest of 64 fresh handles, which rises as
+// handles stay open because new handles take the lowest free slots.
+DWORD HandleCount(bool& estimated) {
+    DWORD count = 0;
+    if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0) {
+        estimated = false;
+        return count;
+    }
+    estimated = true;
+    HANDLE probes[64];
+    DWORD highest = 0;
+    for (HANDLE& probe : probes) {
+        probe = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+        highest = std::max(highest, static_cast<DWORD>(reinterpret_cast<UINT_PTR>(probe) / 4));
+    }
+    for (HANDLE probe : probes) CloseHandle(probe);
+    return highest - 64;
+}
+
 void CheckCycles(int cycles) {
     SetEnvironmentVariableW(L"QUILLON_RUNTIME_LOG", nullptr);
     const std::wstring file = Document(L"cycle.md", "# Cycle\n\nA small page.\n");
@@ -1069,17 +1092,17 @@ void CheckCycles(int cycles) {
         Pump();
     };
     for (int i = 0; i < 20; ++i) cycle();  // warm-up: caches, first-use allocations
-    DWORD before = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &before);
+    bool estimated = false;
+    const DWORD before = HandleCount(estimated);
     const DWORD start = GetTickCount();
     for (int i = 0; i < cycles; ++i) cycle();
     const DWORD elapsed = GetTickCount() - start;
-    DWORD after = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &after);
-    std::printf("%d open-show-close cycles in %lu ms; handles %lu -> %lu\n", cycles, elapsed, before, after);
+    const DWORD after = HandleCount(estimated);
+    std::printf("%d open-show-close cycles in %lu ms; handles%s %lu -> %lu\n", cycles, elapsed,
+                estimated ? " (estimated from fresh handle values)" : "", before, after);
     CheckNothingHeld("after " + std::to_string(cycles) + " open-show-close cycles");
-    Check(after <= before + 8,
-          "no growth in the process's handle count (" + std::to_string(before) + " -> " + std::to_string(after) + ")");
+    Check(after <= before + 8, "no growth in the process's handle count (" + std::to_string(before) + " -> " +
+                                   std::to_string(after) + ")");
     HWND child = FindWindowExW(host, nullptr, nullptr, nullptr);
     while (child == elsewhere) child = FindWindowExW(host, child, nullptr, nullptr);
     Check(child == nullptr, "no lister window left behind");
@@ -1090,23 +1113,27 @@ void CheckCycles(int cycles) {
 const wchar_t kClientStateKey[] =
     L"SOFTWARE\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
 
-void SetRuntimeKey(HKEY root, const std::wstring& folder) {
+// Writes (or, for an empty folder, removes) the installed runtime's folder
+// in the 32-bit registry view under `root`. False when the write failed.
+bool SetRuntimeKey(HKEY root, const std::wstring& folder) {
     if (folder.empty()) {
-        RegDeleteKeyExW(root, kClientStateKey, KEY_WOW64_32KEY, 0);
-        return;
+        LONG removed = RegDeleteKeyExW(root, kClientStateKey, KEY_WOW64_32KEY, 0);
+        return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
     }
     HKEY key = nullptr;
-    if (RegCreateKeyExW(root, kClientStateKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key,
-                        nullptr) == ERROR_SUCCESS) {
-        RegSetValueExW(key, L"EBWebView", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                       static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
-        RegCloseKey(key);
-    }
+    LONG result = RegCreateKeyExW(root, kClientStateKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key,
+                                  nullptr);
+    if (result != ERROR_SUCCESS) return false;
+    result = RegSetValueExW(key, L"EBWebView", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
+                            static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS;
 }
 
 // A runtime folder holding the stand-in as EBWebView\x64\EmbeddedBrowserWebView.dll.
 std::wstring MakeRuntimeFolder(const std::wstring& standIn, const std::wstring& name) {
     const std::wstring folder = work + L"\\" + name;
+    CreateDirectoryW(FolderOf(folder).c_str(), nullptr);
     CreateDirectoryW(folder.c_str(), nullptr);
     CreateDirectoryW((folder + L"\\EBWebView").c_str(), nullptr);
     CreateDirectoryW((folder + L"\\EBWebView\\x64").c_str(), nullptr);
@@ -1119,8 +1146,9 @@ void CheckRoute(const std::string& route, const std::wstring& standIn) {
     const std::wstring hklm = MakeRuntimeFolder(standIn, L"machine-runtime\\120.0.2210.91");
     const std::wstring hkcu = MakeRuntimeFolder(standIn, L"user-runtime\\120.0.2210.91");
     const std::wstring fixed = MakeRuntimeFolder(standIn, L"fixed-runtime");
-    SetRuntimeKey(HKEY_LOCAL_MACHINE, route == "route-hklm" || route == "route-override" ? hklm : L"");
-    SetRuntimeKey(HKEY_CURRENT_USER, route == "route-hklm" || route == "route-hkcu" ? hkcu : L"");
+    Check(SetRuntimeKey(HKEY_LOCAL_MACHINE, route == "route-hklm" || route == "route-override" ? hklm : L"") &&
+              SetRuntimeKey(HKEY_CURRENT_USER, route == "route-hklm" || route == "route-hkcu" ? hkcu : L""),
+          route + ": the registry prepared");
     SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", route == "route-override" ? fixed.c_str() : nullptr);
 
     HWND lister = Load(Document(L"route.md", "# Route marker\n"));

@@ -953,7 +953,6 @@ HRESULT StartEnvironment(const char* call, PCWSTR browserExecutableFolder, int r
     } else if (apartment == APTTYPE_MTA) {
         result = RPC_E_CHANGED_MODE;
     } else if (ReadCode(L"QUILLON_STANDIN_FAIL_ENVIRONMENT", result)) {
-        if (HRESULT_FACILITY(result) == FACILITY_WIN32) SetLastError(HRESULT_CODE(result));
     } else if (!handler) {
         result = E_INVALIDARG;
     } else {
@@ -961,7 +960,11 @@ HRESULT StartEnvironment(const char* call, PCWSTR browserExecutableFolder, int r
     }
     if (result == S_OK) ReadOptions(options, entry);
     entry.Code("result", result).Write();
-    if (FAILED(result)) return result;
+    if (FAILED(result)) {
+        // Last, after the log is written: the caller reads the thread's last error.
+        if (HRESULT_FACILITY(result) == FACILITY_WIN32) SetLastError(HRESULT_CODE(result));
+        return result;
+    }
 
     auto held = std::make_shared<HeldHandler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>>(
         handler, "Environment");
