@@ -111,7 +111,7 @@ std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_vi
     url += host;
     url += u'/';
     url += PercentEncode(fileName);
-    return u"window.location=" + QuoteScriptString(url) + u";";
+    return u"window.location = " + QuoteScriptString(url) + u";";
 }
 
 std::u16string BuildMarkdownNoticePage(std::string_view setting, std::string_view message) {

@@ -63,7 +63,7 @@ std::u16string QuoteScriptString(std::u16string_view text);
 // "%" and two upper-case hexadecimal digits.
 std::u16string PercentEncode(std::u16string_view text);
 
-// "window.location='http://HOST/NAME';" with the file name percent-encoded.
+// "window.location = 'http://HOST/NAME';" with the file name percent-encoded.
 std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_view fileName);
 
 // The Markdown template filled with a notice instead of the document: the

@@ -41,10 +41,10 @@ TEST_F(DocumentDispatchTest, MapsTheThreeHostsThenActsByKind) {
         std::string script;
         std::string page;
     } cases[] = {
-        {"docs/page.html", DocumentAction::RunScript, "window.location='http://document.quillon.example/page.html';",
+        {"docs/page.html", DocumentAction::RunScript, "window.location = 'http://document.quillon.example/page.html';",
          ""},
         // "html" is in the Markdown list too: HTML comes first.
-        {"docs/page.HTML", DocumentAction::RunScript, "window.location='http://document.quillon.example/page.HTML';",
+        {"docs/page.HTML", DocumentAction::RunScript, "window.location = 'http://document.quillon.example/page.HTML';",
          ""},
         {"docs/a.md", DocumentAction::ShowPage, "", "M[]C[s.css]B[<p><em>a</em></p>\n]"},
         {"docs/b.adoc", DocumentAction::ShowPage, "", "A[a.css|b.adoc]"},
@@ -73,14 +73,14 @@ TEST_F(DocumentDispatchTest, HtmlFileNamesArePercentEncodedInTheUrl) {
         std::string folder;
         std::string script;
     } cases[] = {
-        {u"C:\\a#b.html", "C:\\", "window.location='http://document.quillon.example/a%23b.html';"},
-        {u"C:\\w\\what?.html", "C:\\w", "window.location='http://document.quillon.example/what%3F.html';"},
-        {u"C:\\w\\100%.html", "C:\\w", "window.location='http://document.quillon.example/100%25.html';"},
-        {u"C:\\w\\it's.html", "C:\\w", "window.location='http://document.quillon.example/it%27s.html';"},
-        {u"C:\\w\\a b~_-.html", "C:\\w", "window.location='http://document.quillon.example/a%20b~_-.html';"},
+        {u"C:\\a#b.html", "C:\\", "window.location = 'http://document.quillon.example/a%23b.html';"},
+        {u"C:\\w\\what?.html", "C:\\w", "window.location = 'http://document.quillon.example/what%3F.html';"},
+        {u"C:\\w\\100%.html", "C:\\w", "window.location = 'http://document.quillon.example/100%25.html';"},
+        {u"C:\\w\\it's.html", "C:\\w", "window.location = 'http://document.quillon.example/it%27s.html';"},
+        {u"C:\\w\\a b~_-.html", "C:\\w", "window.location = 'http://document.quillon.example/a%20b~_-.html';"},
         {u"\\\\srv\\share\\\u00e9\u20ac.htm", "\\\\srv\\share",
-         "window.location='http://document.quillon.example/%C3%A9%E2%82%AC.htm';"},
-        {u"D:/x/back\\slash.html", "D:/x/back", "window.location='http://document.quillon.example/slash.html';"},
+         "window.location = 'http://document.quillon.example/%C3%A9%E2%82%AC.htm';"},
+        {u"D:/x/back\\slash.html", "D:/x/back", "window.location = 'http://document.quillon.example/slash.html';"},
     };
     for (const auto& c : cases) {
         const DocumentPlan plan = Plan(c.path);
@@ -101,7 +101,7 @@ TEST_F(DocumentDispatchTest, PagesAboveTheLimitGoToThePageFile) {
     EXPECT_EQ(big.mappings[3].host, kPageHost);
     EXPECT_EQ(big.mappings[3].folder, u"C:\\data\\QuillonPages\\1");
     EXPECT_EQ(big.pageFile, u"C:\\data\\QuillonPages\\1\\p.html");
-    EXPECT_EQ(Narrow(big.script), "window.location='http://page.quillon.example/p.html';");
+    EXPECT_EQ(Narrow(big.script), "window.location = 'http://page.quillon.example/p.html';");
     EXPECT_GT(big.page.size(), kPageTextLimit);
 
     const DocumentPlan small = Plan(folder_.Path("docs/small.md"));
