@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <string>
+#include <type_traits>
 
 #include "BrowserHost.h"
 #include "FileSystem.h"
@@ -113,3 +114,14 @@ extern "C" void WINAPI ListCloseWindow(HWND listerWindow) {
     } catch (...) {
     }
 }
+
+// The host calls these through its own declarations: the same parameter
+// types and, on i686, the standard Windows calling convention (part of the
+// function type there), so a slip fails the build rather than the host.
+static_assert(std::is_same<decltype(&ListSetDefaultParams), void(WINAPI*)(const void*)>::value, "ListSetDefaultParams");
+static_assert(std::is_same<decltype(&ListGetDetectString), void(WINAPI*)(char*, int)>::value, "ListGetDetectString");
+static_assert(std::is_same<decltype(&ListLoadW), HWND(WINAPI*)(HWND, WCHAR*, int)>::value, "ListLoadW");
+static_assert(std::is_same<decltype(&ListLoadNextW), int(WINAPI*)(HWND, HWND, WCHAR*, int)>::value, "ListLoadNextW");
+static_assert(std::is_same<decltype(&ListSearchTextW), int(WINAPI*)(HWND, WCHAR*, int)>::value, "ListSearchTextW");
+static_assert(std::is_same<decltype(&ListPrintW), int(WINAPI*)(HWND, WCHAR*, WCHAR*, int, RECT*)>::value, "ListPrintW");
+static_assert(std::is_same<decltype(&ListCloseWindow), void(WINAPI*)(HWND)>::value, "ListCloseWindow");
