@@ -6,7 +6,7 @@
 // check failed.
 //
 // Usage: wine-browser-host.exe GROUP PLUGIN_FOLDER WORK_FOLDER [FIND_RECORD]
-//   GROUP           main | cycles | route-loader | route-override | route-hklm | route-hkcu | route-none
+//   GROUP           main | standin | cycles | route-loader | route-override | route-hklm | route-hkcu | route-none
 //   PLUGIN_FOLDER   Quillon-Win64.dll with the plug-in files (and, for main,
 //                   cycles and route-loader, the stand-in as WebView2Loader.dll)
 //   WORK_FOLDER     an empty folder for settings, documents and logs
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "StandInControl.h"
+#include "WebView2Declarations.h"
 
 namespace {
 
@@ -1020,7 +1021,8 @@ void CheckFailedStarts() {
         Check(seen == row.boxTexts, std::string(row.name) + ": message boxes [" + Joined(seen, "; ") + "]");
         Check(lister != nullptr && IsWindow(lister), std::string(row.name) + ": ListLoadW still returns the window");
         const auto calls = Log();
-        Check(Named(calls, "NavigateToString").empty() && Named(calls, "get_CoreWebView2").empty(),
+        Check(Named(calls, "NavigateToString").empty() && Named(calls, "get_CoreWebView2").empty() &&
+                  FindWindowExW(lister, nullptr, nullptr, nullptr) == nullptr,
               std::string(row.name) + ": the window stays empty");
         Search(lister, L"x", 0);
         LoadNext(lister, Document(L"failing2.md", "# Failing\n"));
@@ -1101,8 +1103,8 @@ void CheckCycles(int cycles) {
     std::printf("%d open-show-close cycles in %lu ms; handles%s %lu -> %lu\n", cycles, elapsed,
                 estimated ? " (estimated from fresh handle values)" : "", before, after);
     CheckNothingHeld("after " + std::to_string(cycles) + " open-show-close cycles");
-    Check(after <= before + 8, "no growth in the process's handle count (" + std::to_string(before) + " -> " +
-                                   std::to_string(after) + ")");
+    Check(after <= before + 8,
+          "no growth in the process's handle count (" + std::to_string(before) + " -> " + std::to_string(after) + ")");
     HWND child = FindWindowExW(host, nullptr, nullptr, nullptr);
     while (child == elsewhere) child = FindWindowExW(host, child, nullptr, nullptr);
     Check(child == nullptr, "no lister window left behind");
@@ -1121,8 +1123,8 @@ bool SetRuntimeKey(HKEY root, const std::wstring& folder) {
         return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
     }
     HKEY key = nullptr;
-    LONG result = RegCreateKeyExW(root, kClientStateKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key,
-                                  nullptr);
+    LONG result =
+        RegCreateKeyExW(root, kClientStateKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr);
     if (result != ERROR_SUCCESS) return false;
     result = RegSetValueExW(key, L"EBWebView", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
                             static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
@@ -1207,6 +1209,142 @@ DWORD WINAPI CallFromThread(void* argument) {
     return 0;
 }
 
+// ---- the stand-in's own contracts, driven directly ----
+
+// A completion handler of the test: records what it received.
+template <class Interface, class Result>
+class Recorder : public Interface {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        *out = nullptr;
+        if (!IsEqualIID(iid, IID_IUnknown)) return E_NOINTERFACE;
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(++references); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(--references); }  // lives on the stack
+    HRESULT STDMETHODCALLTYPE Invoke(HRESULT code, Result* object) override {
+        ++calls;
+        received = code;
+        if (object) {
+            object->AddRef();
+            result = object;
+        }
+        return S_OK;
+    }
+    LONG references = 1;
+    int calls = 0;
+    HRESULT received = E_PENDING;
+    Result* result = nullptr;
+};
+
+// An options object whose getters hand out the same string twice and whose
+// refusals leave the out pointer set: the stand-in must notice both.
+class CarelessOptions : public ICoreWebView2EnvironmentOptions {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions)) {
+            *out = this;
+            return S_OK;
+        }
+        return E_NOINTERFACE;  // *out left as it was
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
+        if (!shared) {
+            shared = static_cast<LPWSTR>(CoTaskMemAlloc(4 * sizeof(wchar_t)));
+            lstrcpyW(shared, L"-x");
+        }
+        *value = shared;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override {
+        *value = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
+        *value = nullptr;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
+        *allow = FALSE;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return S_OK; }
+    LPWSTR shared = nullptr;
+};
+
+void CheckStandInContracts(const std::wstring& standIn) {
+    StartCase("standin");
+    const std::wstring loader = work + L"\\WebView2Loader.dll";
+    CopyFileW(standIn.c_str(), loader.c_str(), FALSE);
+    HMODULE module = LoadLibraryW(loader.c_str());
+    auto create =
+        Export<CreateCoreWebView2EnvironmentWithOptionsFunction>(module, "CreateCoreWebView2EnvironmentWithOptions");
+    Check(create != nullptr, "stand-in loads");
+    if (!create) return;
+
+    Recorder<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, ICoreWebView2Environment> environmentDone;
+    CarelessOptions careless;
+    Check(create(nullptr, settingsFolder.c_str(), &careless, &environmentDone) == S_OK && environmentDone.calls == 0,
+          "stand-in: environment creation returns before its completion");
+    const auto start = Named(Log(), "CreateCoreWebView2EnvironmentWithOptions");
+    Check(start.size() == 1 && start[0].Get("freshStrings") == "false" &&
+              start[0].Get("newerOptionsRefusedCleanly") == "false",
+          "stand-in: notices a getter handing out one string twice and a refusal leaving its pointer set");
+    Pump();
+    Check(environmentDone.calls == 1 && environmentDone.received == S_OK && environmentDone.result,
+          "stand-in: the environment arrives through the message loop");
+    Check(environmentDone.references == 1, "stand-in: the environment handler is released after its completion");
+    if (!environmentDone.result) return;
+
+    HWND parent =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 100, host, nullptr, nullptr, nullptr);
+    Recorder<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, ICoreWebView2Controller> controllerDone;
+    HRESULT asked = environmentDone.result->CreateCoreWebView2Controller(parent, &controllerDone);
+    Check(asked == S_OK && controllerDone.calls == 0 && BrowserWindow(parent) != nullptr,
+          "stand-in: the browser's window is in the parent before the controller arrives");
+    Pump();
+    ICoreWebView2Controller* controller = controllerDone.result;
+    Check(controllerDone.calls == 1 && controller, "stand-in: the controller arrives through the message loop");
+    if (controller) {
+        ICoreWebView2* browser = nullptr;
+        controller->get_CoreWebView2(&browser);
+        struct Page {
+            std::wstring html;
+            bool accepted;
+            const char* what;
+        };
+        const std::vector<Page> pages = {
+            {std::wstring(2 * 1024 * 1024, L'a'), true, "a page of exactly 2 MiB of UTF-8 is accepted"},
+            {std::wstring(2 * 1024 * 1024 + 1, L'a'), false, "one byte more is refused"},
+            {std::wstring(1024 * 1024 + 1, L'\x00E9'), false, "2 MiB counted in UTF-8 bytes, not characters"},
+        };
+        for (const Page& page : pages) {
+            Check(browser && SUCCEEDED(browser->NavigateToString(page.html.c_str())) == page.accepted,
+                  std::string("stand-in: ") + page.what);
+        }
+        Check(Named(Log(), "NavigateToString").size() == 3 && Named(Log(), "NavigateToString")[1].Has("refused"),
+              "stand-in: refused pages are logged");
+        controller->Close();
+        ICoreWebView2* after = nullptr;
+        Check(FAILED(controller->get_CoreWebView2(&after)) && !after && browser &&
+                  FAILED(browser->ExecuteScript(L"1", nullptr)) && BrowserWindow(parent) == nullptr,
+              "stand-in: after Close the browser's window is gone and calls fail");
+        if (browser) browser->Release();
+        controller->Release();
+    }
+    environmentDone.result->Release();
+    DestroyWindow(parent);
+    CheckNothingHeld("after driving the stand-in directly");
+    if (careless.shared) CoTaskMemFree(careless.shared);
+}
+
 void CheckApartments() {
     StartCase("apartments");
     struct Row {
@@ -1287,6 +1425,8 @@ int wmain(int argc, wchar_t** argv) {
         CheckFailedStarts();
         CheckMissingInterfaces();
         CheckNothingHeld("at the end");
+    } else if (group == "standin") {
+        CheckStandInContracts(standIn);
     } else if (group == "cycles") {
         CheckCycles(1000);
     } else if (group.compare(0, 6, "route-") == 0) {

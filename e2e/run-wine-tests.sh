@@ -8,7 +8,7 @@
 # Usage: run-wine-tests.sh WIN64_BUILD_DIR RUN_PARENT_DIR [PLUGIN_FILES_DIR [FIND_RECORD]]
 #   PLUGIN_FILES_DIR  what ships beside the DLL (default: plugin-files/ of the source tree)
 #   FIND_RECORD       where the main group writes the searches it made, for the browser test
-# QUILLON_WINE_GROUPS (space-separated) runs only some of: settings main
+# QUILLON_WINE_GROUPS (space-separated) runs only some of: settings main standin
 # route-loader route-override route-hklm route-hkcu route-none cycles.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,7 +35,7 @@ StartWineSession "$(mktemp -d "$(realpath "$parent")/wine-run.XXXXXX")"
 work=$wine_session_folder
 W() { ToWindowsPath "$(realpath "$1")"; }
 
-groups=${QUILLON_WINE_GROUPS:-settings main route-loader route-override route-hklm route-hkcu route-none cycles}
+groups=${QUILLON_WINE_GROUPS:-settings main standin route-loader route-override route-hklm route-hkcu route-none cycles}
 wanted() { [[ " $groups " == *" $1 "* ]]; }
 
 failed=()
@@ -70,6 +70,7 @@ if [ -n "$find_record" ]; then
   record_arg=("$(W "$find_record")")
 fi
 run_group main with-loader 300 "${record_arg[@]}"
+run_group standin bare 60
 for route in route-loader route-override route-hklm route-hkcu route-none; do
   layout=bare
   [ "$route" = route-loader ] && layout=with-loader
