@@ -9,11 +9,10 @@
 // instead (its IIDs are then defined from the tables by the build).
 #pragma once
 
-#include <windows.h>
-
 #include <oaidl.h>
 #include <objidl.h>
 #include <unknwn.h>
+#include <windows.h>
 
 #ifdef QUILLON_WEBVIEW2_SDK
 #include <WebView2.h>
