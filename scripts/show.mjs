@@ -66,7 +66,11 @@ const browser = await launchBrowser();
 try {
   const { page, log } = await showPage(browser.context, built, { dark });
   fs.mkdirSync(path.dirname(path.resolve(outPath)), { recursive: true });
-  await page.screenshot({ path: outPath, fullPage: true });
+  // The whole page, up to a height a viewer can still open.
+  const size = await page.evaluate(() => ({ width: document.documentElement.scrollWidth,
+    height: document.documentElement.scrollHeight }));
+  await page.screenshot({ path: outPath, fullPage: true,
+    clip: { x: 0, y: 0, width: Math.max(size.width, 1), height: Math.min(Math.max(size.height, 1), 16000) } });
   for (const e of log.errors) console.error(`page error: ${e}`);
   for (const u of log.escaped) console.error(`refused request outside the mapped hosts: ${u}`);
   console.log(`${outPath}: ${dark ? 'dark' : 'light'} view of what the plug-in showed`);
