@@ -878,7 +878,11 @@ void CheckSeveralWindows() {
                   pages[0].Get("page").find("Window " + std::to_string(i) + " text") != std::string::npos,
               "window " + std::to_string(i) + " shows its own file in its own browser");
     }
-    Check(Named(calls, "CreateCoreWebView2EnvironmentWithOptions").size() == 3, "one environment per window");
+    const auto environments = Named(calls, "CreateCoreWebView2EnvironmentWithOptions");
+    bool sameFolder = environments.size() == 3;
+    for (const Call& call : environments)
+        sameFolder = sameFolder && SamePath(call.Get("userDataFolder"), Narrow(settingsFolder));
+    Check(sameFolder, "one environment per window, all on the same user-data folder");
     CloseAndSettle(listers[1]);
     for (std::size_t i : {std::size_t(0), std::size_t(2)}) {
         const std::size_t before = Log().size();
