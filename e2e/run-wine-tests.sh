@@ -1,75 +1,85 @@
 #!/usr/bin/env bash
-# Runs the Windows-side settings host under Wine (64-bit loader) against the
-# win64 build's Quillon-Win64.dll, in a fresh Wine prefix with its own Xvfb
-# display. Usage: run-wine-tests.sh <win64 build folder> <folder for the run>
+# Runs the Windows-side test hosts under Wine (64-bit loader) against the
+# win64 build's Quillon-Win64.dll, all in one fresh Wine prefix with its own
+# Xvfb display: the settings host, then the browser host's groups against
+# the stand-in runtime (the main cases, each route to the runtime, and the
+# open-show-close cycles).
+#
+# Usage: run-wine-tests.sh WIN64_BUILD_DIR RUN_PARENT_DIR [PLUGIN_FILES_DIR [FIND_RECORD]]
+#   PLUGIN_FILES_DIR  what ships beside the DLL (default: plugin-files/ of the source tree)
+#   FIND_RECORD       where the main group writes the searches it made, for the browser test
+# QUILLON_WINE_GROUPS (space-separated) runs only some of: settings main standin
+# route-loader route-override route-hklm route-hkcu route-none cycles.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine-session.sh"
 
-win64=${1:?usage: run-wine-tests.sh WIN64_BUILD_DIR RUN_PARENT_DIR}
-parent=${2:?usage: run-wine-tests.sh WIN64_BUILD_DIR RUN_PARENT_DIR}
-host="$win64/e2e/wine-settings-host.exe"
+win64=${1:?usage: run-wine-tests.sh WIN64_BUILD_DIR RUN_PARENT_DIR [PLUGIN_FILES_DIR [FIND_RECORD]]}
+parent=${2:?usage: run-wine-tests.sh WIN64_BUILD_DIR RUN_PARENT_DIR [PLUGIN_FILES_DIR [FIND_RECORD]]}
+plugin_files=${3:-$here/../plugin-files}
+find_record=${4:-}
+settings_host="$win64/e2e/wine-settings-host.exe"
+browser_host="$win64/e2e/wine-browser-host.exe"
+standin="$win64/e2e/standin/quillon-standin.dll"
 dll="$win64/shell/Quillon-Win64.dll"
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
 
-for needed in "$host" "$dll"; do
+for needed in "$settings_host" "$browser_host" "$standin" "$dll"; do
   if [ ! -f "$needed" ]; then
     echo "FAIL: $needed is missing: build the win64 preset first (cmake --preset win64 && cmake --build --preset win64)"
     exit 1
   fi
 done
-for tool in "$wine" "$wineserver" Xvfb; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "FAIL: $tool not found: run scripts/bootstrap.sh (packages wine64, xvfb)"
-    exit 1
-  fi
-done
 
 mkdir -p "$parent"
-parent=$(realpath "$parent")
-work=$(mktemp -d "$parent/wine-run.XXXXXX")
-export WINEPREFIX="$work/prefix"
-export WINEDEBUG=-all
-# No Mono or Gecko install prompts while the prefix is created.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+StartWineSession "$(mktemp -d "$(realpath "$parent")/wine-run.XXXXXX")"
+work=$wine_session_folder
+W() { ToWindowsPath "$(realpath "$1")"; }
 
-xvfb_pid=""
-cleanup() {
-  status=$?
-  "$wineserver" -k >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  if [ "$status" -eq 0 ]; then
-    rm -rf "$work"
-  else
-    echo "(the run's files are kept in $work)"
-  fi
-}
-trap cleanup EXIT
+groups=${QUILLON_WINE_GROUPS:-settings main standin route-loader route-override route-hklm route-hkcu route-none cycles}
+wanted() { [[ " $groups " == *" $1 "* ]]; }
 
-# Xvfb picks a free display number and reports it.
-display_file="$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
+failed=()
+if wanted settings; then
+  echo "== settings"
+  timeout 120 "$wine" "$(W "$settings_host")" "$(W "$dll")" "$(W "$work")\\t" || failed+=(settings)
+fi
+
+# Plug-in folders: the DLL with the files that ship beside it, with or
+# without the stand-in as the loader DLL.
+cp "$standin" "$work/quillon-standin.dll"
+for layout in with-loader bare; do
+  mkdir -p "$work/plugin-$layout"
+  cp -r "$plugin_files/." "$work/plugin-$layout/"
+  cp "$dll" "$work/plugin-$layout/"
 done
-if [ ! -s "$display_file" ]; then
-  echo "FAIL: Xvfb did not start"
+cp "$standin" "$work/plugin-with-loader/WebView2Loader.dll"
+
+run_group() {
+  local group=$1 layout=$2 seconds=$3; shift 3
+  wanted "$group" || return 0
+  mkdir -p "$work/$group"
+  echo "== $group"
+  timeout "$seconds" "$wine" "$(W "$browser_host")" "$group" "$(W "$work/plugin-$layout")" "$(W "$work/$group")" "$@" \
+    || failed+=("$group")
+}
+record_arg=()
+if [ -n "$find_record" ]; then
+  mkdir -p "$(dirname "$find_record")"
+  rm -f "$find_record"
+  touch "$find_record"
+  record_arg=("$(W "$find_record")")
+fi
+run_group main with-loader 300 "${record_arg[@]}"
+run_group standin bare 60
+for route in route-loader route-override route-hklm route-hkcu route-none; do
+  layout=bare
+  [ "$route" = route-loader ] && layout=with-loader
+  run_group "$route" "$layout" 120
+done
+run_group cycles with-loader 600
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAIL: ${failed[*]}"
   exit 1
 fi
-export DISPLAY=":$(head -n1 "$display_file")"
-
-# The first start of a prefix is slow.
-if ! timeout 300 "$wine" wineboot -i >"$work/wineboot.log" 2>&1; then
-  echo "FAIL: wineboot could not create the prefix in $WINEPREFIX"
-  cat "$work/wineboot.log"
-  exit 1
-fi
-"$wineserver" -w || true
-
-to_windows() { printf 'Z:%s' "${1//\//\\}"; }
-timeout 120 "$wine" "$(to_windows "$(realpath "$host")")" \
-  "$(to_windows "$(realpath "$dll")")" "$(to_windows "$work")\\t"
+echo "PASS: every Wine host and group"

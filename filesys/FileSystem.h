@@ -29,6 +29,23 @@ PathState TestPath(const std::u16string& path);
 // Copies `from` to `to`, failing when `to` exists. True on success.
 bool CopyFileNoOverwrite(const std::u16string& from, const std::u16string& to);
 
+// Writes `bytes` as the whole content of the file at `path`, created or
+// replaced. False when it cannot be written; no partial file is left then.
+bool WriteWholeFile(const std::u16string& path, const std::string& bytes);
+
+// Deletes the file at `path`; false when it cannot (missing, in use, ...).
+bool RemoveFile(const std::u16string& path);
+
+// Creates the folder at `path` (its parent must exist); true when it exists
+// afterwards, also when it existed before.
+bool MakeFolder(const std::u16string& path);
+
+// Removes the folder at `path` when it is empty; false otherwise.
+bool RemoveEmptyFolder(const std::u16string& path);
+
+// The user's folder for temporary files, without a separator at its end.
+std::u16string TemporaryFolder();
+
 // The module handle of the plug-in, saved by the module entry (Win32). On
 // POSIX it is only stored.
 void SetPluginModule(void* module);

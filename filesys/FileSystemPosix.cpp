@@ -2,6 +2,7 @@
 // tools.
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +157,42 @@ bool CopyFileNoOverwrite(const std::u16string& from, const std::u16string& to) {
     // A failed copy leaves no partial file behind.
     if (!ok) ::unlink(target.c_str());
     return ok;
+}
+
+bool WriteWholeFile(const std::u16string& path, const std::string& bytes) {
+    std::string target;
+    if (!ToNativePath(path, target)) return false;
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (out.Get() < 0) return false;
+    bool ok = WriteFully(out.Get(), bytes.data(), bytes.size());
+    ok = out.Close() && ok;
+    if (!ok) ::unlink(target.c_str());
+    return ok;
+}
+
+bool RemoveFile(const std::u16string& path) {
+    std::string target;
+    return ToNativePath(path, target) && ::unlink(target.c_str()) == 0;
+}
+
+bool MakeFolder(const std::u16string& path) {
+    std::string target;
+    if (path.empty() || !ToNativePath(path, target)) return false;
+    if (::mkdir(target.c_str(), 0755) == 0) return true;
+    struct stat info {};
+    return ::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool RemoveEmptyFolder(const std::u16string& path) {
+    std::string target;
+    return !path.empty() && ToNativePath(path, target) && ::rmdir(target.c_str()) == 0;
+}
+
+std::u16string TemporaryFolder() {
+    const char* folder = ::getenv("TMPDIR");
+    std::string path = folder != nullptr && folder[0] != '\0' ? folder : "/tmp";
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return ConvertUtf8ToUtf16(path.data(), path.size());
 }
 
 void SetPluginModule(void* module) {

@@ -89,6 +89,54 @@ bool CopyFileNoOverwrite(const std::u16string& from, const std::u16string& to) {
     return CopyFileW(Wide(from), Wide(to), TRUE) != 0;
 }
 
+bool WriteWholeFile(const std::u16string& path, const std::string& bytes) {
+    if (HasZeroUnit(path)) return false;
+    bool written = false;
+    {
+        FileHandle file(
+            CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file.Get() == INVALID_HANDLE_VALUE) return false;
+        std::size_t done = 0;
+        written = true;
+        while (done < bytes.size()) {
+            const std::size_t left = bytes.size() - done;
+            const DWORD request = left > (1u << 30) ? (1u << 30) : static_cast<DWORD>(left);
+            DWORD put = 0;
+            if (!WriteFile(file.Get(), bytes.data() + done, request, &put, nullptr) || put == 0) {
+                written = false;
+                break;
+            }
+            done += put;
+        }
+    }
+    if (!written) DeleteFileW(Wide(path));
+    return written;
+}
+
+bool RemoveFile(const std::u16string& path) {
+    return !HasZeroUnit(path) && DeleteFileW(Wide(path)) != 0;
+}
+
+bool MakeFolder(const std::u16string& path) {
+    if (HasZeroUnit(path) || path.empty()) return false;
+    if (CreateDirectoryW(Wide(path), nullptr)) return true;
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool RemoveEmptyFolder(const std::u16string& path) {
+    return !HasZeroUnit(path) && !path.empty() && RemoveDirectoryW(Wide(path)) != 0;
+}
+
+std::u16string TemporaryFolder() {
+    wchar_t folder[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return std::u16string();
+    std::u16string path(reinterpret_cast<const char16_t*>(folder), length);
+    while (path.size() > 3 && (path.back() == u'\\' || path.back() == u'/')) path.pop_back();
+    return path;
+}
+
 void SetPluginModule(void* module) {
     savedModule = static_cast<HMODULE>(module);
 }

@@ -11,33 +11,6 @@ namespace {
 
 constexpr char16_t kSettingsFileName[] = u"quillon.ini";
 
-bool IsSeparator(char16_t c) {
-    return c == u'\\' || c == u'/';
-}
-
-bool IsAsciiLetter(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-bool StartsWithDrive(const std::u16string& path) {
-    return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == u':';
-}
-
-// Length of the part of a path that stays whole as a folder: a drive ("C:"),
-// with the separators that follow it ("C:\"), or a leading run of separators.
-std::size_t RootLength(const std::u16string& path) {
-    std::size_t length = StartsWithDrive(path) ? 2 : 0;
-    while (length < path.size() && IsSeparator(path[length])) ++length;
-    return length;
-}
-
-std::size_t LastSeparator(const std::u16string& path) {
-    for (std::size_t i = path.size(); i > 0; --i) {
-        if (IsSeparator(path[i - 1])) return i - 1;
-    }
-    return std::u16string::npos;
-}
-
 // ASCII letters equal regardless of case, every other unit exactly.
 bool EqualsIgnoringAsciiCase(char16_t a, char16_t b) {
     return LowerAscii(a) == LowerAscii(b);
@@ -57,28 +30,6 @@ bool EntryMatches(const char* entry, std::size_t length, const std::u16string& e
 SettingsStore& TheSettingsStore() {
     static SettingsStore store;
     return store;
-}
-
-std::u16string FolderOfPath(const std::u16string& path) {
-    std::size_t root = RootLength(path);
-    std::size_t last = LastSeparator(path);
-    if (last == std::u16string::npos || last < root) return path.substr(0, root);
-    std::size_t end = last;
-    while (end > root && IsSeparator(path[end - 1])) --end;
-    return path.substr(0, end);
-}
-
-std::u16string FileNameOfPath(const std::u16string& path) {
-    std::size_t last = LastSeparator(path);
-    if (last != std::u16string::npos) return path.substr(last + 1);
-    return StartsWithDrive(path) ? path.substr(2) : path;
-}
-
-std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
-    if (folder.empty() || IsSeparator(folder.back()) || (folder.size() == 2 && StartsWithDrive(folder))) {
-        return folder + name;
-    }
-    return folder + u'\\' + name;
 }
 
 namespace {

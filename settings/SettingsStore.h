@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "PathRules.h"
 #include "Settings.h"
 
 namespace quillon {
@@ -35,16 +36,6 @@ std::u16string SettingsPath();
 // when nothing is at the settings path, and loads it. A null record changes
 // nothing. Never throws.
 void ApplyHostDefaults(const void* record);
-
-// Path rules shared by the settings and page code. Separators are "\" and "/".
-// The path without its final component and the separators before it; a root
-// stays whole ("C:\x.ini" -> "C:\", "C:x.ini" -> "C:"), a bare name gives "".
-std::u16string FolderOfPath(const std::u16string& path);
-// One backslash between the two, none after an empty folder, a folder ending
-// with a separator, or a bare drive ("C:").
-std::u16string JoinPath(const std::u16string& folder, const std::u16string& name);
-// The final component: what follows the last separator (or the drive).
-std::u16string FileNameOfPath(const std::u16string& path);
 
 // Whether the comma-separated list under `listKey` of section "Extensions"
 // holds `extension` (given with its dot), ASCII letters matched without case.

@@ -4,13 +4,19 @@
 // the order cannot slip), each method in the COM calling convention.
 // The build checks these declarations against the published tables of slots,
 // IIDs and enum values for both the i686 and the x86_64 build.
+//
+// With QUILLON_WEBVIEW2_SDK defined, the published SDK's WebView2.h is used
+// instead (its IIDs are then defined from the tables by the build).
 #pragma once
-
-#include <windows.h>
 
 #include <oaidl.h>
 #include <objidl.h>
 #include <unknwn.h>
+#include <windows.h>
+
+#ifdef QUILLON_WEBVIEW2_SDK
+#include <WebView2.h>
+#else
 
 extern "C" {
 
@@ -406,6 +412,8 @@ struct ICoreWebView2AcceleratorKeyPressedEventArgs : public IUnknown {
     virtual HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) = 0;
     virtual HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) = 0;
 };
+
+#endif  // QUILLON_WEBVIEW2_SDK
 
 extern "C" {
 typedef HRESULT(STDAPICALLTYPE* CreateCoreWebView2EnvironmentWithOptionsFunction)(

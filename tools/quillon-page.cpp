@@ -6,10 +6,12 @@
 //   --settings FILE       the "quillon.ini" to use
 //   --plugin-folder DIR   the folder standing in for the plug-in's own folder
 //                         (holding markdown/loader.html and asciidoctor/loader.html)
-//   --mappings            print the three virtual host mappings instead of the
-//                         page, one "HOST<TAB>FOLDER" line each, for the
-//                         AsciiDoc assets host, the Markdown assets host and
-//                         the document host, in that order
+//   --mappings            print the virtual host mappings the plug-in makes
+//                         instead of the page, one "HOST<TAB>FOLDER" line
+//                         each, in order: the AsciiDoc assets host, the
+//                         Markdown assets host, the document host, and for a
+//                         page too large to be handed over as text the page
+//                         host (here a folder below the temporary folder)
 //   --help                print this text
 //
 // The document's kind comes from the settings' extension lists, tested in the
@@ -28,12 +30,12 @@
 #include <vector>
 
 #include "AsciiDocPage.h"
+#include "DocumentDispatch.h"
 #include "DocumentKind.h"
 #include "FileSystem.h"
 #include "MarkdownPage.h"
 #include "SettingsStore.h"
 #include "TextLoading.h"
-#include "VirtualHosts.h"
 
 namespace quillon {
 namespace {
@@ -54,7 +56,9 @@ constexpr char kUsage[] =
     "                        asciidoctor/loader.html\n"
     "  --mappings            print the virtual host mappings instead, one\n"
     "                        HOST<TAB>FOLDER line each for the AsciiDoc assets,\n"
-    "                        Markdown assets and document hosts, in that order\n"
+    "                        Markdown assets and document hosts, in that order,\n"
+    "                        then the page host when the page is too large to be\n"
+    "                        handed over as text\n"
     "  --help                print this text\n"
     "\n"
     "Exit status: 0 done, 2 usage error, 3 the page could not be built.\n";
@@ -135,15 +139,13 @@ int RunPageTool(int argc, char** argv) {
     const std::u16string document = AbsolutePath(request.documentPath);
 
     if (request.mappings) {
-        const std::pair<const char16_t*, std::u16string> mappings[] = {
-            {kAsciiDocAssetsHost, JoinPath(PluginFolder(), u"asciidoctor")},
-            {kMarkdownAssetsHost, JoinPath(PluginFolder(), u"markdown")},
-            {kDocumentHost, FolderOfPath(document)},
-        };
-        for (const auto& [host, folder] : mappings) {
-            PrintUtf8(host + (u"\t" + folder) + u"\n");
+        const std::u16string pageFolder =
+            Utf8ToUtf16((std::filesystem::temp_directory_path() / "QuillonPages").string());
+        const DocumentPlan plan = PlanDocument(document, pageFolder, u"page.html");
+        for (const HostMapping& mapping : plan.mappings) {
+            PrintUtf8(mapping.host + u"\t" + mapping.folder + u"\n");
         }
-        return 0;
+        return std::fflush(stdout) == 0 ? 0 : kExitBuildFailed;
     }
 
     try {

@@ -50,6 +50,10 @@ check "html prints nothing" 0 "" "" -- "${common[@]}" "docs dir/page.html"
 check "no kind prints nothing" 0 "" "" -- "${common[@]}" "docs dir/image.png"
 check "mappings" 0 "asciidoctor.quillon.example	$work/plugin/asciidoctor${nl}markdown.quillon.example	$work/plugin/markdown${nl}document.quillon.example	$work/docs dir${nl}" "" \
   -- --mappings "${common[@]}" "docs dir/note.md"
+head -c 3000000 /dev/zero | tr '\0' 'x' > "docs dir/big.md"
+pages_folder="$(dirname "$(mktemp -u)")/QuillonPages"
+check "mappings of a page too large for text" 0 "asciidoctor.quillon.example	$work/plugin/asciidoctor${nl}markdown.quillon.example	$work/plugin/markdown${nl}document.quillon.example	$work/docs dir${nl}page.quillon.example	$pages_folder${nl}" "" \
+  -- --mappings "${common[@]}" "docs dir/big.md"
 check "options after the document" 0 "A[a.css|guide.adoc]" "" -- "docs dir/guide.adoc" --plugin-folder plugin/ --settings good.ini
 check "unreadable UseSmartypants" 3 "" "UseSmartypants" -- --settings broken.ini --plugin-folder plugin "docs dir/note.md"
 check "UseSmartypants out of range" 3 "" "UseSmartypants" -- --settings range.ini --plugin-folder plugin "docs dir/note.md"

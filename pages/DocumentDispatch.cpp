@@ -1,0 +1,178 @@
+#include "DocumentDispatch.h"
+
+#include <stdexcept>
+
+#include "AsciiDocPage.h"
+#include "DocumentKind.h"
+#include "FileSystem.h"
+#include "MarkdownPage.h"
+#include "PathRules.h"
+#include "Placeholders.h"
+#include "SettingsStore.h"
+#include "TextLoading.h"
+#include "UnicodeText.h"
+#include "VirtualHosts.h"
+
+namespace quillon {
+namespace {
+
+constexpr char kSmartypantsSetting[] = "UseSmartypants";
+
+bool IsUnreserved(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+// The page a Markdown file shows, or the notice when a setting spoils it.
+std::u16string MarkdownPageOrNotice(const std::u16string& documentPath) {
+    try {
+        return BuildMarkdownPage(documentPath);
+    } catch (const std::invalid_argument& failure) {
+        return BuildMarkdownNoticePage(kSmartypantsSetting, failure.what());
+    } catch (const std::out_of_range& failure) {
+        return BuildMarkdownNoticePage(kSmartypantsSetting, failure.what());
+    }
+}
+
+}  // namespace
+
+bool FitsPageTextLimit(std::u16string_view page) {
+    if (page.size() > kPageTextLimit / sizeof(char16_t)) return false;
+    std::size_t utf8Bytes = 0;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        const char16_t unit = page[i];
+        if (unit < 0x80) {
+            utf8Bytes += 1;
+        } else if (unit < 0x800) {
+            utf8Bytes += 2;
+        } else if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < page.size() && page[i + 1] >= 0xDC00 &&
+                   page[i + 1] <= 0xDFFF) {
+            utf8Bytes += 4;  // a surrogate pair: one four-byte character
+            ++i;
+        } else {
+            utf8Bytes += 3;  // also an unpaired surrogate, which becomes U+FFFD
+        }
+    }
+    return utf8Bytes <= kPageTextLimit;
+}
+
+std::u16string QuoteScriptString(std::u16string_view text) {
+    std::u16string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += u'\'';
+    for (char16_t c : text) {
+        switch (c) {
+            case u'\\':
+                quoted += u"\\\\";
+                break;
+            case u'\'':
+                quoted += u"\\'";
+                break;
+            case u'\n':
+                quoted += u"\\n";
+                break;
+            case u'\r':
+                quoted += u"\\r";
+                break;
+            case u'\u2028':
+                quoted += u"\\u2028";
+                break;
+            case u'\u2029':
+                quoted += u"\\u2029";
+                break;
+            default:
+                quoted += c;
+        }
+    }
+    quoted += u'\'';
+    return quoted;
+}
+
+std::u16string PercentEncode(std::u16string_view text) {
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    const std::string bytes = ConvertUtf16ToUtf8(text.data(), text.size());
+    std::u16string encoded;
+    encoded.reserve(bytes.size());
+    for (char byte : bytes) {
+        const unsigned char c = static_cast<unsigned char>(byte);
+        if (IsUnreserved(c)) {
+            encoded += static_cast<char16_t>(c);
+        } else {
+            encoded += u'%';
+            encoded += static_cast<char16_t>(kHexDigits[c >> 4]);
+            encoded += static_cast<char16_t>(kHexDigits[c & 0x0F]);
+        }
+    }
+    return encoded;
+}
+
+std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_view fileName) {
+    std::u16string url = u"http://";
+    url += host;
+    url += u'/';
+    url += PercentEncode(fileName);
+    return u"window.location = " + QuoteScriptString(url) + u";";
+}
+
+std::u16string BuildMarkdownNoticePage(std::string_view setting, std::string_view message) {
+    const SettingsSection section = TheSettingsStore().file.GetSection("Markdown");
+    std::string notice = "<div class=\"quillon-notice\"><p>The setting \"";
+    notice += EscapeHtml(setting);
+    notice += "\" could not be used";
+    if (message.empty()) {
+        notice += ".</p>";
+    } else {
+        notice += ":</p><pre>";
+        notice += EscapeHtml(message);
+        notice += "</pre>";
+    }
+    notice += "</div>\n";
+
+    const std::u16string templatePath = JoinPath(JoinPath(PluginFolder(), u"markdown"), u"loader.html");
+    std::string page = ReadTextFileAsUtf8(templatePath);
+    page = ReplaceAll(page, "__META__", "<meta charset='utf-8'>");
+    page = ReplaceAll(page, "__CSS_NAME__", section.GetValue("CSS"));
+    return ReplaceAllAsUtf16(page, "__MARKDOWN_BODY__", notice);
+}
+
+std::string EncodePageFile(const std::u16string& page) {
+    std::string bytes = "\xEF\xBB\xBF";
+    bytes += ConvertUtf16ToUtf8(page.data(), page.size());
+    return bytes;
+}
+
+DocumentPlan PlanDocument(const std::u16string& documentPath, const std::u16string& pageFolder,
+                          const std::u16string& pageFileName) {
+    DocumentPlan plan;
+    const std::u16string pluginFolder = PluginFolder();
+    plan.mappings = {
+        {kAsciiDocAssetsHost, JoinPath(pluginFolder, u"asciidoctor")},
+        {kMarkdownAssetsHost, JoinPath(pluginFolder, u"markdown")},
+        {kDocumentHost, FolderOfPath(documentPath)},
+    };
+    switch (DecideDocumentKind(documentPath)) {
+        case DocumentKind::Html:
+            plan.action = DocumentAction::RunScript;
+            plan.script = BuildNavigationScript(kDocumentHost, FileNameOfPath(documentPath));
+            return plan;
+        case DocumentKind::Markdown:
+            plan.page = MarkdownPageOrNotice(documentPath);
+            break;
+        case DocumentKind::AsciiDoc:
+            plan.page = BuildAsciiDocPage(documentPath);
+            break;
+        case DocumentKind::None:
+            return plan;
+    }
+    if (FitsPageTextLimit(plan.page)) {
+        plan.action = DocumentAction::ShowPage;
+        return plan;
+    }
+    plan.action = DocumentAction::ShowPageFile;
+    plan.mappings.push_back({kPageHost, pageFolder});
+    plan.pageFile = JoinPath(pageFolder, pageFileName);
+    plan.script = BuildNavigationScript(kPageHost, pageFileName);
+    return plan;
+}
+
+}  // namespace quillon

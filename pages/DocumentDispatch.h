@@ -1,0 +1,76 @@
+// How one file is shown in a ready browser: the virtual host mappings made
+// first, in order, then one action (run a script, show a page, or nothing).
+// The shell carries the plan out against the browser; the tools print it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+struct HostMapping {
+    std::u16string host;
+    std::u16string folder;
+};
+
+enum class DocumentAction {
+    None,          // the browser keeps its page
+    RunScript,     // run `script` (it navigates to the file on the document host)
+    ShowPage,      // hand `page` to the browser as text
+    ShowPageFile,  // write `page` to `pageFile`, then run `script` (it navigates there)
+};
+
+struct DocumentPlan {
+    std::vector<HostMapping> mappings;  // made in this order, before the action
+    DocumentAction action = DocumentAction::None;
+    std::u16string script;
+    std::u16string page;
+    std::u16string pageFile;
+};
+
+// The largest page the browser takes as text, in bytes of its UTF-8 form and
+// of its UTF-16 form alike.
+constexpr std::size_t kPageTextLimit = 2 * 1024 * 1024;
+
+// The plan for the file at `documentPath`. Three hosts are mapped for every
+// kind, in this order: the AsciiDoc assets host to "<plug-in folder>\asciidoctor",
+// the Markdown assets host to "<plug-in folder>\markdown", the document host to
+// the file's folder. The kind comes from the extension lists: HTML runs the
+// navigation script to the file on the document host, Markdown and AsciiDoc
+// show their page, no kind does nothing. A page above kPageTextLimit goes to
+// the file `pageFileName` in `pageFolder` instead, that folder mapped to the
+// page host as a fourth mapping, and the script navigates to it there.
+//
+// A Markdown page that cannot be built because of a setting ("UseSmartypants"
+// missing or not a number) becomes a notice page naming the setting. Throws
+// only what the page builders throw otherwise (std::bad_alloc,
+// std::system_error when the run lock cannot be taken).
+DocumentPlan PlanDocument(const std::u16string& documentPath, const std::u16string& pageFolder,
+                          const std::u16string& pageFileName);
+
+// Whether the page is at most kPageTextLimit bytes both as UTF-8 and as UTF-16.
+bool FitsPageTextLimit(std::u16string_view page);
+
+// The text as a single-quoted script string, quotes included: every "\" and
+// "'" gets a backslash in front, line breaks (CR, LF, U+2028, U+2029) become
+// escape sequences, everything else is copied.
+std::u16string QuoteScriptString(std::u16string_view text);
+
+// The UTF-8 bytes of the text with every byte other than the unreserved
+// characters of a URL (ASCII letters, digits, "-", ".", "_", "~") written as
+// "%" and two upper-case hexadecimal digits.
+std::u16string PercentEncode(std::u16string_view text);
+
+// "window.location = 'http://HOST/NAME';" with the file name percent-encoded.
+std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_view fileName);
+
+// The Markdown template filled with a notice instead of the document: the
+// setting `setting` of section "Markdown" could not be used, `message` says why.
+std::u16string BuildMarkdownNoticePage(std::string_view setting, std::string_view message);
+
+// What a page file holds: the page as UTF-8 after a byte-order mark.
+std::string EncodePageFile(const std::u16string& page);
+
+}  // namespace quillon

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocumentDispatch.h"
+#include "PageTestFolder.h"
+#include "VirtualHosts.h"
+
+namespace quillon {
+namespace {
+
+constexpr char kSettings[] =
+    "[Extensions]\nHTML=html,htm\nMarkdown=md,html\nAsciiDoc=adoc\n"
+    "[AsciiDoc]\nCSS=a.css\n[Markdown]\nCSS=s.css\n";
+constexpr char kMarkdownTemplate[] = "M[__META__]C[__CSS_NAME__]B[__MARKDOWN_BODY__]";
+
+std::string Narrow(const std::u16string& text) {
+    return Utf16ToUtf8(text);
+}
+
+class DocumentDispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_.LoadSettings(std::string(kSettings) + "UseSmartypants=0\n");
+        folder_.Write("plugin/markdown/loader.html", kMarkdownTemplate);
+        folder_.Write("plugin/asciidoctor/loader.html", "A[__CSS_NAME__|__ADOC_FILENAME__]");
+    }
+    DocumentPlan Plan(const std::u16string& path) {
+        return PlanDocument(path, u"C:\\data\\QuillonPages\\1", u"p.html");
+    }
+
+    PageTestFolder folder_;
+};
+
+TEST_F(DocumentDispatchTest, MapsTheThreeHostsThenActsByKind) {
+    folder_.Write("docs/a.md", "*a*\n");
+    folder_.Write("docs/b.adoc", "= B\n");
+    const struct {
+        std::string file;
+        DocumentAction action;
+        std::string script;
+        std::string page;
+    } cases[] = {
+        {"docs/page.html", DocumentAction::RunScript, "window.location = 'http://document.quillon.example/page.html';",
+         ""},
+        // "html" is in the Markdown list too: HTML comes first.
+        {"docs/page.HTML", DocumentAction::RunScript, "window.location = 'http://document.quillon.example/page.HTML';",
+         ""},
+        {"docs/a.md", DocumentAction::ShowPage, "", "M[]C[s.css]B[<p><em>a</em></p>\n]"},
+        {"docs/b.adoc", DocumentAction::ShowPage, "", "A[a.css|b.adoc]"},
+        {"docs/image.png", DocumentAction::None, "", ""},
+        {"docs/.md", DocumentAction::None, "", ""},
+    };
+    for (const auto& c : cases) {
+        const DocumentPlan plan = Plan(folder_.Path(c.file));
+        ASSERT_EQ(plan.mappings.size(), 3u) << c.file;
+        EXPECT_EQ(plan.mappings[0].host, kAsciiDocAssetsHost);
+        EXPECT_EQ(plan.mappings[0].folder, folder_.Path("plugin/asciidoctor"));
+        EXPECT_EQ(plan.mappings[1].host, kMarkdownAssetsHost);
+        EXPECT_EQ(plan.mappings[1].folder, folder_.Path("plugin/markdown"));
+        EXPECT_EQ(plan.mappings[2].host, kDocumentHost);
+        EXPECT_EQ(plan.mappings[2].folder, folder_.Path("docs"));
+        EXPECT_EQ(plan.action, c.action) << c.file;
+        EXPECT_EQ(Narrow(plan.script), c.script) << c.file;
+        EXPECT_EQ(Narrow(plan.page), c.page) << c.file;
+        EXPECT_TRUE(plan.pageFile.empty()) << c.file;
+    }
+}
+
+TEST_F(DocumentDispatchTest, HtmlFileNamesArePercentEncodedInTheUrl) {
+    const struct {
+        std::u16string path;
+        std::string folder;
+        std::string script;
+    } cases[] = {
+        {u"C:\\a#b.html", "C:\\", "window.location = 'http://document.quillon.example/a%23b.html';"},
+        {u"C:\\w\\what?.html", "C:\\w", "window.location = 'http://document.quillon.example/what%3F.html';"},
+        {u"C:\\w\\100%.html", "C:\\w", "window.location = 'http://document.quillon.example/100%25.html';"},
+        {u"C:\\w\\it's.html", "C:\\w", "window.location = 'http://document.quillon.example/it%27s.html';"},
+        {u"C:\\w\\a b~_-.html", "C:\\w", "window.location = 'http://document.quillon.example/a%20b~_-.html';"},
+        {u"\\\\srv\\share\\\u00e9\u20ac.htm", "\\\\srv\\share",
+         "window.location = 'http://document.quillon.example/%C3%A9%E2%82%AC.htm';"},
+        {u"D:/x/back\\slash.html", "D:/x/back", "window.location = 'http://document.quillon.example/slash.html';"},
+    };
+    for (const auto& c : cases) {
+        const DocumentPlan plan = Plan(c.path);
+        EXPECT_EQ(plan.action, DocumentAction::RunScript) << c.script;
+        EXPECT_EQ(Narrow(plan.script), c.script);
+        EXPECT_EQ(Narrow(plan.mappings[2].folder), c.folder) << c.script;
+    }
+}
+
+TEST_F(DocumentDispatchTest, PagesAboveTheLimitGoToThePageFile) {
+    // Every byte of the document's own text shows in the page, so a document
+    // just past the limit gives a page past it.
+    folder_.Write("docs/big.md", std::string(kPageTextLimit, 'x'));
+    folder_.Write("docs/small.md", std::string(kPageTextLimit / 4, 'x'));
+    const DocumentPlan big = Plan(folder_.Path("docs/big.md"));
+    EXPECT_EQ(big.action, DocumentAction::ShowPageFile);
+    ASSERT_EQ(big.mappings.size(), 4u);
+    EXPECT_EQ(big.mappings[3].host, kPageHost);
+    EXPECT_EQ(big.mappings[3].folder, u"C:\\data\\QuillonPages\\1");
+    EXPECT_EQ(big.pageFile, u"C:\\data\\QuillonPages\\1\\p.html");
+    EXPECT_EQ(Narrow(big.script), "window.location = 'http://page.quillon.example/p.html';");
+    EXPECT_GT(big.page.size(), kPageTextLimit);
+
+    const DocumentPlan small = Plan(folder_.Path("docs/small.md"));
+    EXPECT_EQ(small.action, DocumentAction::ShowPage);
+    EXPECT_EQ(small.mappings.size(), 3u);
+}
+
+TEST_F(DocumentDispatchTest, UnusableSmartypantsSettingShowsANoticeNamingIt) {
+    folder_.Write("docs/a.md", "*a*\n");
+    for (const char* value : {"", "x<y", "99999999999"}) {
+        folder_.LoadSettings(std::string(kSettings) + "UseSmartypants=" + value + "\n");
+        const DocumentPlan plan = Plan(folder_.Path("docs/a.md"));
+        EXPECT_EQ(plan.action, DocumentAction::ShowPage) << value;
+        const std::string page = Narrow(plan.page);
+        EXPECT_EQ(page.rfind("M[<meta charset='utf-8'>]C[s.css]B[<div class=\"quillon-notice\">", 0), 0u) << page;
+        EXPECT_NE(page.find("The setting \"UseSmartypants\" could not be used"), std::string::npos) << page;
+        EXPECT_EQ(page.find("x<y"), std::string::npos) << page;
+        EXPECT_EQ(page.find("<p><em>a</em></p>"), std::string::npos) << page;
+    }
+}
+
+TEST(PageTextLimitTest, CountsBothUtf8AndUtf16Bytes) {
+    const std::size_t units = kPageTextLimit / 2;
+    const struct {
+        std::u16string page;
+        bool fits;
+    } cases[] = {
+        {std::u16string(units, u'a'), true},  // 2 MiB as UTF-16, 1 MiB as UTF-8
+        {std::u16string(units + 1, u'a'), false},
+        {std::u16string(kPageTextLimit / 3, u'\u20ac'), true},  // three UTF-8 bytes each
+        {std::u16string(kPageTextLimit / 3 + 1, u'\u20ac'), false},
+        {std::u16string(kPageTextLimit / 2, u'\u00e9'), true},  // two bytes in both forms
+        {[] {
+             std::u16string pairs;
+             for (std::size_t i = 0; i < kPageTextLimit / 4; ++i) pairs += u"\U0001F600";
+             return pairs;
+         }(),
+         true},
+        {std::u16string(kPageTextLimit / 3 + 1, u'\xD800'), false},  // unpaired: U+FFFD, three bytes
+        {u"", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FitsPageTextLimit(c.page), c.fits) << c.page.size();
+}
+
+TEST(ScriptStringTest, EscapesBackslashQuoteAndLineBreaks) {
+    const struct {
+        std::u16string text;
+        std::u16string quoted;
+    } cases[] = {
+        {u"", u"''"},
+        {u"plain text", u"'plain text'"},
+        {u"it's", u"'it\\'s'"},
+        {u"a\\b", u"'a\\\\b'"},
+        {u"\\'", u"'\\\\\\''"},
+        {u"1\n2\r3\u20284\u20295", u"'1\\n2\\r3\\u20284\\u20295'"},
+        {u"\"tab\t\u00e9", u"'\"tab\t\u00e9'"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QuoteScriptString(c.text), c.quoted) << Narrow(c.text);
+}
+
+TEST(PercentEncodeTest, KeepsOnlyUnreservedCharacters) {
+    const struct {
+        std::u16string text;
+        std::string encoded;
+    } cases[] = {
+        {u"AZaz09-._~", "AZaz09-._~"},
+        {u"a b", "a%20b"},
+        {u"#?%&+/\\:'", "%23%3F%25%26%2B%2F%5C%3A%27"},
+        {u"\u00e9", "%C3%A9"},
+        {u"\U0001F600", "%F0%9F%98%80"},
+        {u"\xD800", "%EF%BF%BD"},  // an unpaired surrogate is U+FFFD
+    };
+    for (const auto& c : cases) EXPECT_EQ(Narrow(PercentEncode(c.text)), c.encoded);
+}
+
+TEST(PageFileTest, IsUtf8AfterAByteOrderMark) {
+    EXPECT_EQ(EncodePageFile(u"<p>\u00e9</p>"), "\xEF\xBB\xBF<p>\xC3\xA9</p>");
+}
+
+}  // namespace
+}  // namespace quillon
