@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "FileSystem.h"
+#include "MarkdownBody.h"
 #include "MarkdownRun.h"
 #include "Placeholders.h"
 #include "SettingsStore.h"
@@ -124,7 +125,18 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
     std::string documentText = ReadTextFileAsUtf8(documentPath, encoding);
     const SettingsSection section = TheSettingsStore().file.GetSection("Markdown");
 
+    // 8-bit text is in the system's code page; as it stands its letters
+    // outside ASCII would all become U+FFFD in the page.
+    if (encoding == TextEncoding::EightBit) {
+        documentText = EightBitToUtf8(documentText);
+        encoding = TextEncoding::Utf8;
+    }
     const bool isUtf8 = encoding == TextEncoding::Utf8Bom || encoding == TextEncoding::Utf8;
+    // YAML front matter is shown as a table, not rendered as Markdown. The
+    // Markdown after it is a suffix of the text, so it ends at the same zero.
+    const FrontMatterSplit frontMatter = SplitFrontMatter(documentText);
+    const std::string frontMatterTable = frontMatter.found ? FrontMatterTable(frontMatter.yaml) : std::string();
+    const std::size_t markdownStart = documentText.size() - frontMatter.markdown.size();
 
     const std::vector<std::string> words = SplitHoedownArgs(section.GetValue("HoedownArgs"));
     std::vector<const char*> argv;
@@ -138,7 +150,7 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
 
     std::string notice;
     if (argsFit) {
-        MarkdownSource = documentText.c_str();
+        MarkdownSource = documentText.c_str() + markdownStart;
         RenderedHtml = nullptr;
         RunMessages.clear();
         RunRenderer(static_cast<int>(argv.size()), argv.data());
@@ -154,15 +166,24 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
     SmartySource = RenderedHtml;
     const int useSmartypants = ReadSmartypantsSwitch(section.GetValue("UseSmartypants"));
     std::string_view body = notice;
+    std::string smartBody;
     if (RenderedHtml != nullptr) {
         if (useSmartypants != 0) {
+            // TeX is set aside: typographic quotes and dashes in math, and a
+            // row break "\\" made into a control space "\ ", would change
+            // the formula.
+            const MathSetAside math = SetMathAside(RenderedHtml);
+            SmartySource = math.html.c_str();
             SmartyHtml = nullptr;
             const char* smartyArgv[] = {"smartypants"};
             RunSmartypants(1, smartyArgv);
             SmartySource = nullptr;
             ReleaseRunText(RenderedHtml);
             RenderedHtml = nullptr;
-            body = SmartyHtml != nullptr ? SmartyHtml : "";
+            smartBody = PutMathBack(SmartyHtml != nullptr ? SmartyHtml : "", math.spans);
+            ReleaseRunText(SmartyHtml);
+            SmartyHtml = nullptr;
+            body = smartBody;
         } else {
             // Without SmartyPants the body is the rendered text as it stands;
             // a copy of it would change nothing but the cost.
@@ -174,6 +195,14 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
     std::string page = ReadTextFileAsUtf8(templatePath);
     page = ReplaceAll(page, "__META__", isUtf8 ? kUtf8Meta : "");
     page = ReplaceAll(page, "__CSS_NAME__", section.GetValue("CSS"));
+    page = ReplaceAll(page, "__DOCUMENT_NAME__", EscapeHtml(Utf16ToUtf8(FileNameOfPath(documentPath))));
+    // The front matter goes in front of the body, and <meta> elements of the
+    // document are made inert; a body without either goes in as it stands.
+    std::string safeBody;
+    if (!frontMatterTable.empty() || HasMetaElement(body)) {
+        safeBody = frontMatterTable + NeutraliseMetaElements(body);
+        body = safeBody;
+    }
     // The last pass goes straight into the UTF-16 page; the run texts are
     // released behind it, while the lock is still held.
     return ReplaceAllAsUtf16(page, "__MARKDOWN_BODY__", body);
