@@ -347,7 +347,13 @@
     el.style.marginLeft = '';
     el.classList.remove('quillon-widened');
     var column = el.parentNode.getBoundingClientRect();
-    var needed = el.scrollWidth + (el.offsetWidth - el.clientWidth);
+    // The width it would take without the column's limit (a table wraps
+    // its cells to fit, so its scroll width does not tell).
+    el.style.maxWidth = 'none';
+    el.style.width = 'max-content';
+    var needed = el.getBoundingClientRect().width;
+    el.style.width = '';
+    el.style.maxWidth = '';
     if (needed <= el.clientWidth + 1) return;
     var margin = 16;
     var room = document.documentElement.clientWidth - 2 * margin;
