@@ -57,9 +57,10 @@ export async function launchBrowser() {
 // the page text (empty for HTML documents and files of no listed kind) and
 // the host-to-folder mappings, in the order AsciiDoc assets, Markdown
 // assets, document.
-export function buildPage(documentPath, settingsPath = path.join(distDir, 'quillon.ini')) {
-  const args = ['--settings', settingsPath, '--plugin-folder', distDir];
-  const html = execFileSync(pageTool, [...args, documentPath], { encoding: 'utf8' });
+// Pages of any size: the output is not limited to the child-process default.
+export function buildPage(documentPath, settingsPath = path.join(distDir, 'quillon.ini'), pluginFolder = distDir) {
+  const args = ['--settings', settingsPath, '--plugin-folder', pluginFolder];
+  const html = execFileSync(pageTool, [...args, documentPath], { encoding: 'utf8', maxBuffer: Infinity });
   const mappings = execFileSync(pageTool, [...args, '--mappings', documentPath], { encoding: 'utf8' })
     .split('\n').filter(Boolean).map((line) => line.split('\t'));
   if (mappings.length !== 3) throw new Error(`quillon-page --mappings printed ${mappings.length} lines`);

@@ -13,7 +13,7 @@
   // The hosts a page may load from; everything else is remote.
   var OWN_HOSTS = ['document.quillon.example', 'markdown.quillon.example', 'asciidoctor.quillon.example', 'page.quillon.example'];
   var SLICE_MS = 12;          // longest stretch of work before yielding
-  var NEAR_VIEW = '1200px 0px';  // how far ahead of the view work starts
+  var NEAR_VIEW_PX = 1200;    // how far ahead of the view work starts
 
   // ---- Time slices -------------------------------------------------------
 
@@ -62,23 +62,69 @@
 
   // ---- Work near the view --------------------------------------------------
 
-  var nearViewWork = new Map();  // element -> [functions]
-  var observer = new IntersectionObserver(function (entries) {
-    entries.forEach(function (entry) {
-      if (!entry.isIntersecting) return;
-      var work = nearViewWork.get(entry.target);
-      nearViewWork.delete(entry.target);
-      observer.unobserve(entry.target);
-      if (work) work.forEach(later);
-    });
-  }, { rootMargin: NEAR_VIEW });
+  // Work waits by the top-level block of the document that holds its
+  // element. The blocks are in document order, so those near the view are
+  // found by a binary search on their positions: a look costs the same in a
+  // document of any length, and it lays out nothing that is off screen.
+  // Changing a large document anywhere costs a pass over all of it, so
+  // nothing else is changed until it comes near the view. A small document
+  // gets all its work at once.
+  var SMALL_DOCUMENT_BLOCKS = 400;
+  var blocksParent = null;
+  var everythingAtOnce = true;
+  var workByBlock = new Map();
+  var passScheduled = false;
+
+  function blockOf(element) {
+    var block = element;
+    while (block && block.parentNode !== blocksParent) block = block.parentNode;
+    return block;
+  }
 
   function whenNearView(element, work) {
-    var list = nearViewWork.get(element);
-    if (list) { list.push(work); return; }
-    nearViewWork.set(element, [work]);
-    observer.observe(element);
+    var block = everythingAtOnce ? null : blockOf(element);
+    if (!block) {
+      later(work);
+      return;
+    }
+    var list = workByBlock.get(block);
+    if (list) list.push(work);
+    else workByBlock.set(block, [work]);
+    schedulePass();
   }
+
+  function schedulePass() {
+    if (passScheduled || workByBlock.size === 0) return;
+    passScheduled = true;
+    requestAnimationFrame(function () {
+      passScheduled = false;
+      runNearView();
+    });
+  }
+
+  function runNearView() {
+    var blocks = blocksParent.children;
+    var top = -NEAR_VIEW_PX;
+    var bottom = window.innerHeight + NEAR_VIEW_PX;
+    var lo = 0;
+    var hi = blocks.length;
+    while (lo < hi) {  // the first block whose bottom is below `top`
+      var mid = (lo + hi) >> 1;
+      if (blocks[mid].getBoundingClientRect().bottom < top) lo = mid + 1;
+      else hi = mid;
+    }
+    for (var i = lo; i < blocks.length; i++) {
+      if (blocks[i].getBoundingClientRect().top > bottom) break;
+      var list = workByBlock.get(blocks[i]);
+      if (list) {
+        workByBlock.delete(blocks[i]);
+        list.forEach(later);
+      }
+    }
+  }
+
+  window.addEventListener('scroll', schedulePass, { passive: true });
+  window.addEventListener('resize', schedulePass);
 
   // ---- Remote images and style sheets -------------------------------------
 
@@ -340,37 +386,62 @@
   }
 
   // Tables and code wider than the text column scroll in a box of their own,
-  // which grows into the room beside the column on wide windows.
+  // which grows into the room beside the column on wide windows. Boxes are
+  // measured in batches, once a frame: all writes, one layout, all reads.
   var widened = new Set();
+  var toWiden = new Set();
+  var widenScheduled = false;
+
   function widen(el) {
-    el.style.width = '';
-    el.style.marginLeft = '';
-    el.classList.remove('quillon-widened');
-    var column = el.parentNode.getBoundingClientRect();
-    // The width it would take without the column's limit (a table wraps
-    // its cells to fit, so its scroll width does not tell).
-    el.style.maxWidth = 'none';
-    el.style.width = 'max-content';
-    var needed = el.getBoundingClientRect().width;
-    el.style.width = '';
-    el.style.maxWidth = '';
-    if (needed <= el.clientWidth + 1) return;
-    var margin = 16;
-    var room = document.documentElement.clientWidth - 2 * margin;
-    var width = Math.min(needed, room, 1600);
-    if (width <= column.width) return;
-    var left = column.left + column.width / 2 - width / 2;
-    left = Math.max(margin, Math.min(left, document.documentElement.clientWidth - margin - width));
-    el.style.width = width + 'px';
-    el.style.maxWidth = 'none';
-    el.style.marginLeft = (left - column.left) + 'px';
-    el.classList.add('quillon-widened');
-    widened.add(el);
+    toWiden.add(el);
+    if (widenScheduled) return;
+    widenScheduled = true;
+    requestAnimationFrame(function () {
+      widenScheduled = false;
+      var batch = Array.from(toWiden);
+      toWiden.clear();
+      widenBatch(batch);
+    });
   }
+
+  function widenBatch(els) {
+    els = els.filter(function (el) { return el.isConnected; });
+    // The width each would take without the column's limit (a table wraps
+    // its cells to fit, so its scroll width does not tell).
+    els.forEach(function (el) {
+      el.classList.remove('quillon-widened');
+      el.style.marginLeft = '';
+      el.style.maxWidth = 'none';
+      el.style.width = 'max-content';
+    });
+    var view = document.documentElement.clientWidth;
+    var sizes = els.map(function (el) {
+      return { needed: el.getBoundingClientRect().width, column: el.parentNode.getBoundingClientRect() };
+    });
+    els.forEach(function (el, i) {
+      var margin = 16;
+      var column = sizes[i].column;
+      var width = Math.min(sizes[i].needed, view - 2 * margin, 1600);
+      el.style.width = '';
+      el.style.maxWidth = '';
+      if (width <= column.width + 1) {
+        widened.delete(el);
+        return;
+      }
+      var left = column.left + column.width / 2 - width / 2;
+      left = Math.max(margin, Math.min(left, view - margin - width));
+      el.style.width = width + 'px';
+      el.style.maxWidth = 'none';
+      el.style.marginLeft = (left - column.left) + 'px';
+      el.classList.add('quillon-widened');
+      widened.add(el);
+    });
+  }
+
   var resizeTimer = 0;
   window.addEventListener('resize', function () {
     clearTimeout(resizeTimer);
-    resizeTimer = setTimeout(function () { widened.forEach(widen); }, 100);
+    resizeTimer = setTimeout(function () { widenBatch(Array.from(widened)); }, 100);
   });
 
   var mermaidLoading = null;
@@ -421,6 +492,8 @@
   function enhance(root, options) {
     var prepareTex = options.prepareTex || function (t) { return t; };
     keepLinksInPage(root);
+    blocksParent = root;
+    everythingAtOnce = root.children.length < SMALL_DOCUMENT_BLOCKS;
 
     if (root.children.length === 0 && !root.textContent.trim()) {
       var empty = document.createElement('p');
@@ -429,7 +502,7 @@
       root.appendChild(empty);
     }
 
-    reportBlocked(root, root);
+    later(function () { reportBlocked(root, root); });
 
     // Code blocks: colours, a copy button, diagrams; all near the view.
     var blocks = root.querySelectorAll('pre');
@@ -472,7 +545,9 @@
       var h = 0;
       var anchorSlice = function () {
         var end = h + 1000;
-        for (; h < headings.length && h < end; h++) addHeadingAnchor(headings[h]);
+        for (; h < headings.length && h < end; h++) {
+          (function (heading) { whenNearView(heading, function () { addHeadingAnchor(heading); }); })(headings[h]);
+        }
         if (h < headings.length) later(anchorSlice);
       };
       later(anchorSlice);
@@ -481,7 +556,6 @@
     // One walk over the text, in slices: task items and alerts at once, math
     // near the view.
     var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
-    var mathByElement = new Map();
     function walkSlice() {
       var end = performance.now() + SLICE_MS;
       var text;
@@ -489,21 +563,19 @@
       while ((text = walker.nextNode()) !== null) {
         var data = text.data;
         var first = data.charCodeAt(0);
-        if (first === 91 /* [ */) {
-          if (options.tasks) makeTask(text);
-          if (options.alerts) makeAlert(text);
+        if (first === 91 /* [ */ && (options.tasks || options.alerts)) {
+          (function (x) {
+            whenNearView(x.parentNode, function () {
+              if (options.tasks) makeTask(x);
+              if (options.alerts) makeAlert(x);
+            });
+          })(text);
         }
         if (data.indexOf('\\') >= 0 && hasMath(data) && !text.parentNode.closest(NO_MATH_INSIDE)) {
           var holder = text.parentNode.closest('p, li, td, th, dd, dt, h1, h2, h3, h4, h5, h6, blockquote, div') || text.parentNode;
-          var list = mathByElement.get(holder);
-          if (!list) {
-            list = [];
-            mathByElement.set(holder, list);
-            (function (el, texts) {
-              whenNearView(el, function () { texts.forEach(function (x) { typesetText(x, prepareTex); }); });
-            })(holder, list);
-          }
-          list.push(text);
+          (function (x) {
+            whenNearView(holder, function () { typesetText(x, prepareTex); });
+          })(text);
         }
         if ((++n & 255) === 0 && performance.now() > end) {
           later(walkSlice);
@@ -514,8 +586,9 @@
     later(walkSlice);
 
     // The first view's work: the registrations above, then one frame for the
-    // observer to report what is near the view, then that work.
+    // look at what is near the view, then that work.
     return whenIdle().then(function () {
+      schedulePass();
       return new Promise(function (resolve) { requestAnimationFrame(function () { setTimeout(resolve, 0); }); });
     }).then(whenIdle).then(function () {
       return pendingDiagrams ? new Promise(function (resolve) { diagramsDone.push(resolve); }) : null;
