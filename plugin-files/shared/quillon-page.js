@@ -408,22 +408,30 @@
     els = els.filter(function (el) { return el.isConnected; });
     // The width each would take without the column's limit (a table wraps
     // its cells to fit, so its scroll width does not tell).
+    // Where each sits in the column as it stands, then the width it would
+    // take without the column's limit (a table wraps its cells to fit, so
+    // its scroll width does not tell): two layouts for the whole batch.
     els.forEach(function (el) {
       el.classList.remove('quillon-widened');
       el.style.marginLeft = '';
-      el.style.maxWidth = 'none';
-      el.style.width = 'max-content';
-    });
-    var view = document.documentElement.clientWidth;
-    var sizes = els.map(function (el) {
-      return { needed: el.getBoundingClientRect().width, column: el.parentNode.getBoundingClientRect() };
-    });
-    els.forEach(function (el, i) {
-      var margin = 16;
-      var column = sizes[i].column;
-      var width = Math.min(sizes[i].needed, view - 2 * margin, 1600);
       el.style.width = '';
       el.style.maxWidth = '';
+    });
+    var columns = els.map(function (el) { return el.getBoundingClientRect(); });
+    els.forEach(function (el) {
+      el.style.maxWidth = 'none';
+      el.style.width = 'max-content';
+      el.style.boxSizing = 'border-box';
+    });
+    var view = document.documentElement.clientWidth;
+    var needs = els.map(function (el) { return el.getBoundingClientRect().width; });
+    els.forEach(function (el, i) {
+      var margin = 16;
+      var column = columns[i];
+      var width = Math.min(needs[i], view - 2 * margin, 1600);
+      el.style.width = '';
+      el.style.maxWidth = '';
+      el.style.boxSizing = '';
       if (width <= column.width + 1) {
         widened.delete(el);
         return;
