@@ -62,4 +62,9 @@ void SetPluginFolder(const std::u16string& folder);
 // when the process switched to it); on POSIX the bytes are taken as UTF-8.
 std::u16string DecodeFileSystemText(const std::string& bytes);
 
+// Decodes text in an 8-bit code page: the system's ANSI code page on Win32,
+// Windows-1252 on POSIX (tools and tests). Every byte becomes a character;
+// nothing becomes U+FFFD.
+std::u16string DecodeAnsiText(const char* bytes, std::size_t count);
+
 }  // namespace quillon

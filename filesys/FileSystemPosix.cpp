@@ -213,4 +213,8 @@ std::u16string DecodeFileSystemText(const std::string& bytes) {
     return ConvertUtf8ToUtf16(bytes.data(), bytes.size());
 }
 
+std::u16string DecodeAnsiText(const char* bytes, std::size_t count) {
+    return ConvertWindows1252ToUtf16(bytes, count);
+}
+
 }  // namespace quillon

@@ -173,4 +173,21 @@ std::u16string DecodeFileSystemText(const std::string& bytes) {
     return text;
 }
 
+std::u16string DecodeAnsiText(const char* bytes, std::size_t count) {
+    std::u16string text;
+    // Converted in pieces that an int can count; a single-byte code page
+    // never joins bytes across a piece boundary, and a double-byte one only
+    // rarely, at the cost of one character.
+    constexpr std::size_t kPiece = std::size_t{1} << 30;
+    for (std::size_t at = 0; at < count; at += kPiece) {
+        const int size = static_cast<int>(std::min(kPiece, count - at));
+        const int units = MultiByteToWideChar(CP_ACP, 0, bytes + at, size, nullptr, 0);
+        if (units <= 0) continue;
+        const std::size_t start = text.size();
+        text.resize(start + static_cast<std::size_t>(units));
+        MultiByteToWideChar(CP_ACP, 0, bytes + at, size, reinterpret_cast<wchar_t*>(&text[start]), units);
+    }
+    return text;
+}
+
 }  // namespace quillon

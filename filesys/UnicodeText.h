@@ -64,4 +64,9 @@ std::u16string ConvertUtf8ToUtf16(const char* bytes, std::size_t count);
 // after the first starts with a continuation byte (80..BF).
 char16_t* PutUtf8AsUtf16(const char* bytes, std::size_t count, char16_t* out);
 
+// Windows-1252 to UTF-16: 80..9F as that code page has them, its five
+// unassigned bytes (81, 8D, 8F, 90, 9D) as the control characters of the
+// same number, as the Windows converter does; every other byte is Latin-1.
+std::u16string ConvertWindows1252ToUtf16(const char* bytes, std::size_t count);
+
 }  // namespace quillon

@@ -5,6 +5,7 @@
 
 #include "AsciiText.h"
 #include "FileSystem.h"
+#include "MarkdownBody.h"
 #include "MarkdownRun.h"
 #include "Placeholders.h"
 #include "SettingsStore.h"
@@ -72,7 +73,18 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
     std::string documentText = ReadTextFileAsUtf8(documentPath, encoding);
     const SettingsSection section = TheSettingsStore().file.GetSection("Markdown");
 
+    // 8-bit text is in the system's code page; as it stands its letters
+    // outside ASCII would all become U+FFFD in the page.
+    if (encoding == TextEncoding::EightBit) {
+        documentText = EightBitToUtf8(documentText);
+        encoding = TextEncoding::Utf8;
+    }
     const bool isUtf8 = encoding == TextEncoding::Utf8Bom || encoding == TextEncoding::Utf8;
+    // YAML front matter is shown as a table, not rendered as Markdown. The
+    // Markdown after it is a suffix of the text, so it ends at the same zero.
+    const FrontMatterSplit frontMatter = SplitFrontMatter(documentText);
+    const std::string frontMatterTable = frontMatter.found ? FrontMatterTable(frontMatter.yaml) : std::string();
+    const std::size_t markdownStart = documentText.size() - frontMatter.markdown.size();
 
     const std::vector<std::string> words = SplitHoedownArgs(section.GetValue("HoedownArgs"));
     std::vector<const char*> argv;
@@ -86,7 +98,7 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
 
     std::string notice;
     if (argsFit) {
-        slots.Render(documentText.c_str(), static_cast<int>(argv.size()), argv.data());
+        slots.Render(documentText.c_str() + markdownStart, static_cast<int>(argv.size()), argv.data());
         if (slots.RenderedHtml() == nullptr) notice = HoedownArgsNotice(slots.RunMessages());
     } else {
         notice = HoedownArgsNotice("It holds " + std::to_string(words.size()) + " words; at most " +
@@ -97,12 +109,19 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
 
     const int useSmartypants = ReadSmartypantsSwitch(section.GetValue("UseSmartypants"));
     std::string_view body = notice;
+    std::string smartBody;
     if (slots.RenderedHtml() != nullptr) {
         if (useSmartypants != 0) {
+            // TeX is set aside: typographic quotes and dashes in math, and a
+            // row break "\\" made into a control space "\ ", would change
+            // the formula.
+            const MathSetAside math = SetMathAside(slots.RenderedHtml());
             const char* smartyArgv[] = {"smartypants"};
-            slots.Smarten(slots.RenderedHtml(), 1, smartyArgv);
+            slots.Smarten(math.html.c_str(), 1, smartyArgv);
             ReleaseRunText(slots.TakeRenderedHtml());
-            body = slots.SmartyHtml() != nullptr ? slots.SmartyHtml() : "";
+            smartBody = PutMathBack(slots.SmartyHtml() != nullptr ? slots.SmartyHtml() : "", math.spans);
+            ReleaseRunText(slots.TakeSmartyHtml());
+            body = smartBody;
         } else {
             // Without SmartyPants the body is the rendered text as it stands;
             // a copy of it would change nothing but the cost.
@@ -114,6 +133,14 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
     std::string page = ReadTextFileAsUtf8(templatePath);
     page = ReplaceAll(page, "__META__", isUtf8 ? kUtf8Meta : "");
     page = ReplaceAll(page, "__CSS_NAME__", section.GetValue("CSS"));
+    page = ReplaceAll(page, "__DOCUMENT_NAME__", EscapeHtml(Utf16ToUtf8(FileNameOfPath(documentPath))));
+    // The front matter goes in front of the body, and <meta> elements of the
+    // document are made inert; a body without either goes in as it stands.
+    std::string safeBody;
+    if (!frontMatterTable.empty() || HasMetaElement(body)) {
+        safeBody = frontMatterTable + NeutraliseMetaElements(body);
+        body = safeBody;
+    }
     // The last pass goes straight into the UTF-16 page; the run texts are
     // released behind it, while the lock is still held.
     return ReplaceAllAsUtf16(page, "__MARKDOWN_BODY__", body);

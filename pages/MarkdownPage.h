@@ -17,8 +17,13 @@ constexpr std::size_t kMaxHoedownArgsWords = 511;
 
 // The page for the Markdown document at `documentPath`, as UTF-16: the
 // template "<plug-in folder>\markdown\loader.html" with "__META__",
-// "__CSS_NAME__" and "__MARKDOWN_BODY__" filled in that order, from one copy
-// of section "Markdown". A missing template gives an empty page.
+// "__CSS_NAME__", "__DOCUMENT_NAME__" (the file name, escaped, for the
+// title) and "__MARKDOWN_BODY__" filled in that order, from one copy of
+// section "Markdown". A missing template gives an empty page.
+//
+// 8-bit text is decoded with the system's ANSI code page. YAML front matter
+// is shown as a table in front of the body; TeX math is kept out of the
+// SmartyPants pass; <meta> elements in the body are made inert.
 //
 // When "HoedownArgs" cannot be used (help or version asked for, an option
 // error, an input file that cannot be opened, more words than the renderer

@@ -267,6 +267,11 @@ std::string ReadTextFileAsUtf8(const std::u16string& path, TextEncoding& textEnc
     return text;
 }
 
+std::string EightBitToUtf8(const std::string& text) {
+    const std::u16string units = DecodeAnsiText(text.data(), text.size());
+    return ConvertUtf16ToUtf8(units.data(), units.size());
+}
+
 std::string Utf16ToUtf8(const std::u16string& text) {
     return ConvertUtf16ToUtf8(text.data(), text.size());
 }

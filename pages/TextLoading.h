@@ -27,6 +27,9 @@ std::string ReadTextFileAsUtf8(const std::u16string& path);
 // text: for a file read byte for byte it is the file's own encoding, so the
 // text is not scanned a second time.
 std::string ReadTextFileAsUtf8(const std::u16string& path, TextEncoding& textEncoding);
+// Text detected as EightBit, decoded with the system's ANSI code page
+// (Windows-1252 off Windows) into UTF-8.
+std::string EightBitToUtf8(const std::string& text);
 // Malformed sequences become U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);
 std::u16string Utf8ToUtf16(const std::string& text);

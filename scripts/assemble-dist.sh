@@ -8,9 +8,15 @@ rm -rf dist
 mkdir -p dist
 cp build/win32/shell/Quillon-Win32.dll build/win64/shell/Quillon-Win64.dll dist/
 cp -r plugin-files/. dist/
+# What both pages share sits in each page's own folder (each has a host).
+rm -r dist/shared
+for page in markdown asciidoctor; do
+  cp plugin-files/shared/* "dist/$page/"
+done
 
 nm=node_modules
-if [ ! -d "$nm/katex" ] || [ ! -d "$nm/@highlightjs/cdn-assets" ] || [ ! -d "$nm/@asciidoctor/core" ]; then
+if [ ! -d "$nm/katex" ] || [ ! -d "$nm/@highlightjs/cdn-assets" ] || [ ! -d "$nm/@asciidoctor/core" ] ||
+   [ ! -d "$nm/mermaid" ] || [ ! -d "$nm/asciimath2tex" ]; then
   echo "assemble-dist: npm packages missing; run scripts/bootstrap.sh" >&2
   exit 1
 fi
@@ -37,6 +43,19 @@ for page in markdown asciidoctor; do
   cp "$nm"/katex/dist/fonts/* "dist/$page/katex/fonts/"
 done
 
+# Diagrams, for both pages: the browser build of mermaid, loaded only by a
+# page that has a diagram.
+for page in markdown asciidoctor; do
+  mkdir -p "dist/$page/mermaid"
+  cp "$nm/mermaid/dist/mermaid.min.js" "$nm/mermaid/LICENSE" "dist/$page/mermaid/"
+done
+
+# AsciiMath (the AsciiDoc default for stem) to TeX, for KaTeX.
+mkdir -p dist/asciidoctor/asciimath
+cp "$nm/asciimath2tex/dist/asciimath2tex.mjs" "$nm/asciimath2tex/LICENSE" dist/asciidoctor/asciimath/
+
 # The AsciiDoc converter (browser build) and its default style sheet.
 cp "$nm/@asciidoctor/core/build/browser/index.js" dist/asciidoctor/asciidoctor.js
-cp "$nm/@asciidoctor/core/data/asciidoctor-default.css" dist/asciidoctor/asciidoctor.css
+# The style sheet without its import of web fonts: the page loads nothing
+# from outside, and its font lists fall back to the system's fonts.
+grep -v '^@import "https://' "$nm/@asciidoctor/core/data/asciidoctor-default.css" > dist/asciidoctor/asciidoctor.css

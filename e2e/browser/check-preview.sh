@@ -3,8 +3,9 @@
 # file starts with the PNG signature and is wider than it is empty.
 set -euo pipefail
 preview=$1 document=$2 out=$3
+shift 3
 rm -f "$out"
-"$preview" "$document" "$out"
+"$preview" "$document" "$out" "$@"
 [ -s "$out" ] || { echo "no PNG written at $out"; exit 1; }
 signature=$(head -c 8 "$out" | od -An -tx1 | tr -d ' \n')
 [ "$signature" = 89504e470d0a1a0a ] || { echo "$out is not a PNG ($signature)"; exit 1; }

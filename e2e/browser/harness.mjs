@@ -57,9 +57,10 @@ export async function launchBrowser() {
 // the page text (empty for HTML documents and files of no listed kind) and
 // the host-to-folder mappings, in the order AsciiDoc assets, Markdown
 // assets, document.
-export function buildPage(documentPath, settingsPath = path.join(distDir, 'quillon.ini')) {
-  const args = ['--settings', settingsPath, '--plugin-folder', distDir];
-  const html = execFileSync(pageTool, [...args, documentPath], { encoding: 'utf8' });
+// Pages of any size: the output is not limited to the child-process default.
+export function buildPage(documentPath, settingsPath = path.join(distDir, 'quillon.ini'), pluginFolder = distDir) {
+  const args = ['--settings', settingsPath, '--plugin-folder', pluginFolder];
+  const html = execFileSync(pageTool, [...args, documentPath], { encoding: 'utf8', maxBuffer: Infinity });
   const mappings = execFileSync(pageTool, [...args, '--mappings', documentPath], { encoding: 'utf8' })
     .split('\n').filter(Boolean).map((line) => line.split('\t'));
   if (mappings.length !== 3) throw new Error(`quillon-page --mappings printed ${mappings.length} lines`);
@@ -104,20 +105,35 @@ async function serve(route, hosts, log) {
   });
 }
 
+// The host that serves the plug-in's own generated pages when they are too
+// large to be handed over as a string; documents never come from it.
+export const PAGE_HOST = 'page.quillon.example';
+
 // Opens a built page in a new tab and waits until its scripts are done,
 // its images have loaded and its fonts are ready. Returns the tab and a log
-// of what happened on the way.
-export async function showPage(context, built, { dark = false } = {}) {
+// of what happened on the way. With `fromPageHost` the page is written to a
+// file and opened from the page host, as the plug-in does with large pages;
+// otherwise it is handed over as a string.
+export async function showPage(context, built, { dark = false, fromPageHost = false, timeout = 20000 } = {}) {
   const log = { console: [], errors: [], served: [], missing: [], escaped: [], failed: [] };
   const page = await context.newPage();
   await page.emulateMedia({ colorScheme: dark ? 'dark' : 'light' });
   page.on('console', (m) => { if (m.type() === 'error') log.errors.push(m.text()); log.console.push(`${m.type()}: ${m.text()}`); });
   page.on('pageerror', (e) => log.errors.push(String(e)));
   page.on('requestfailed', (r) => log.failed.push(`${r.url()}: ${r.failure() && r.failure().errorText}`));
-  await page.route('**/*', (route) => serve(route, built.hosts, log));
+  let hosts = built.hosts;
+  let pageFolder = null;
+  if (built.html !== '' && fromPageHost) {
+    pageFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-page-host-'));
+    fs.writeFileSync(path.join(pageFolder, 'page.html'), built.html);
+    hosts = new Map([...built.hosts, [PAGE_HOST, pageFolder]]);
+    page.on('close', () => fs.rmSync(pageFolder, { recursive: true, force: true }));
+  }
+  await page.route('**/*', (route) => serve(route, hosts, log));
   if (built.html !== '') {
-    await page.setContent(built.html, { waitUntil: 'load' });
-    await page.waitForSelector('html[data-quillon="ready"]', { timeout: 20000 });
+    if (pageFolder) await page.goto(`http://${PAGE_HOST}/page.html`, { waitUntil: 'load', timeout });
+    else await page.setContent(built.html, { waitUntil: 'load', timeout });
+    await page.waitForSelector('html[data-quillon="ready"]', { timeout });
   } else {
     // An HTML document: the plug-in sends the browser to the file itself.
     await page.goto(`http://${built.documentHost}/${encodeURIComponent(built.documentName)}`, { waitUntil: 'load' });

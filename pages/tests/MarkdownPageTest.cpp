@@ -62,7 +62,7 @@ TEST_F(MarkdownPageTest, MetaFollowsTheDocumentEncoding) {
         {"UTF-8 with mark", std::string("\xEF\xBB\xBF# caf\xC3\xA9\n"), kMeta, "<h1>caf\xC3\xA9</h1>\n"},
         {"UTF-16 with mark, outside ASCII", Utf16Le(u"# café\n"), kMeta, "<h1>caf\xC3\xA9</h1>\n"},
         {"UTF-16 with mark, ASCII only", Utf16Le(u"# cafe\n"), "", "<h1>cafe</h1>\n"},
-        {"8-bit code page", std::string("caf\xE9\n"), "", "<p>caf\xEF\xBF\xBD</p>\n"},
+        {"8-bit code page, decoded", std::string("caf\xE9 \x80\n"), kMeta, "<p>caf\xC3\xA9 \xE2\x82\xAC</p>\n"},
         {"zero byte ends the document", std::string("a\0\n# b\n", 7), "", "<p>a</p>\n"},
         {"empty document", std::string(), "", ""},
         {"missing document", std::nullopt, "", ""},
@@ -115,6 +115,32 @@ TEST_F(MarkdownPageTest, UnreadableUseSmartypantsFailsTheBuildAndFreesTheLock) {
     }
     // The failure also holds when the renderer had nothing to render.
     EXPECT_THROW(Build("HoedownArgs=--version\n", std::string("*a*\n")), std::invalid_argument);
+}
+
+TEST_F(MarkdownPageTest, FrontMatterMathAndMetaAroundTheRuns) {
+    const struct {
+        const char* name;
+        std::string document;
+        std::string body;
+    } cases[] = {
+        {"front matter as a table", "---\ntitle: T\n---\n# H\n",
+         "<table class=\"quillon-front-matter\">\n<tbody>\n<tr><th>title</th><td>T</td></tr>\n</tbody>\n</table>\n"
+         "<h1>H</h1>\n"},
+        {"TeX untouched by SmartyPants, text around it is not", "\"q\" $$a \\\\ b\\ c -- \"d\"$$\n",
+         "<p>&ldquo;q&rdquo; \\(a \\\\ b\\ c -- &quot;d&quot;\\)</p>\n"},
+        {"meta refresh inert", "<meta http-equiv=\"refresh\" content=\"0;url=x\">\n\ntext\n",
+         "<p><quillon-inert-meta http-equiv=\"refresh\" content=\"0;url=x\"></p>\n\n<p>text</p>\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Build("HoedownArgs=--math\nUseSmartypants=1\n", c.document), Page("", "", c.body)) << c.name;
+    }
+}
+
+TEST_F(MarkdownPageTest, DocumentNameIsEscapedIntoItsPlaceholder) {
+    folder_.Write("docs/a&<b>.md", "x\n");
+    folder_.LoadSettings("[Markdown]\nUseSmartypants=0\n");
+    folder_.Write("plugin/markdown/loader.html", "<title>__DOCUMENT_NAME__</title>");
+    EXPECT_EQ(Utf16ToUtf8(BuildMarkdownPage(folder_.Path("docs/a&<b>.md"))), "<title>a&amp;&lt;b&gt;.md</title>");
 }
 
 TEST(ReadSmartypantsSwitchTest, ReadsALeadingDecimalInteger) {

@@ -321,6 +321,25 @@ TEST_F(TextFolder, UnreadablePathsGiveEmptyText) {
     EXPECT_EQ(ReadTextFileAsUtf8(backslashed), "text");
 }
 
+TEST(EightBitToUtf8, DecodesEveryByteAsWindows1252) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    const std::string text = EightBitToUtf8(all);
+    EXPECT_EQ(Utf8ToUtf16(text).size(), 255u);
+    EXPECT_EQ(text.find("\xEF\xBF\xBD"), std::string::npos) << "no U+FFFD";
+    const struct {
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        {"caf\xE9", "caf\xC3\xA9"},
+        {"\x80\x93q\x94\x9F", "\xE2\x82\xAC\xE2\x80\x9Cq\xE2\x80\x9D\xC5\xB8"},
+        {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+        {"\xA0\xFF", "\xC2\xA0\xC3\xBF"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EightBitToUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
 TEST(Utf16ToUtf8, ConvertsAndReplacesUnpairedSurrogates) {
     const std::string fffd = Bytes({0xEF, 0xBF, 0xBD});
     const std::vector<std::pair<std::u16string, std::string>> cases = {

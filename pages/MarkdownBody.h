@@ -1,0 +1,51 @@
+// What the Markdown page builder does around the renderer runs: YAML front
+// matter taken off the document and shown as a table, TeX math kept away
+// from the SmartyPants pass, and <meta> elements of the document made inert
+// (a refresh written in the document must never take the page elsewhere, and
+// no content policy can stop one).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillon {
+
+// A document split into its YAML front matter and the Markdown after it.
+// Front matter is a first line "---" (after an optional UTF-8 mark) and
+// everything up to the next line that is "---" or "..." (trailing blanks
+// allowed); without such a closing line there is no front matter and
+// `markdown` is the whole text.
+struct FrontMatterSplit {
+    std::string_view yaml;      // the lines between the two fences
+    std::string_view markdown;  // the text after the closing fence
+    bool found = false;
+};
+FrontMatterSplit SplitFrontMatter(std::string_view document);
+
+// The front matter as a small two-column table: each line "key: value" at
+// the left margin starts a row; indented lines and "- item" lines belong to
+// the row above and are joined to its value with ", ". Comment and blank
+// lines are skipped; quotes around a value are dropped. Everything is
+// escaped, so the table carries no markup of the document's.
+std::string FrontMatterTable(std::string_view yaml);
+
+// TeX math spans of rendered HTML, "\(" to "\)" and "\[" to "\]" with no
+// "<" in between, replaced by tokens that the SmartyPants pass leaves alone,
+// and put back afterwards. When the HTML holds the token's marker byte
+// itself nothing is set aside.
+struct MathSetAside {
+    std::string html;                // the HTML with tokens for the spans
+    std::vector<std::string> spans;  // the spans, by token number
+};
+MathSetAside SetMathAside(std::string_view html);
+std::string PutMathBack(std::string_view html, const std::vector<std::string>& spans);
+
+// Whether the HTML holds a "<meta" start tag (any letter case).
+bool HasMetaElement(std::string_view html);
+// The HTML with every "<meta" start tag renamed "<quillon-inert-meta", an
+// element that the browser gives no meaning: no refresh, no policy, no
+// character set.
+std::string NeutraliseMetaElements(std::string_view html);
+
+}  // namespace quillon
