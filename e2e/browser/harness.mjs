@@ -56,14 +56,18 @@ export async function launchBrowser() {
 // Runs quillon-page for a document with the shipped settings (or others):
 // the page text (empty for HTML documents and files of no listed kind) and
 // the host-to-folder mappings, in the order AsciiDoc assets, Markdown
-// assets, document.
+// assets, document (and the page host for a page too large for a string).
 // Pages of any size: the output is not limited to the child-process default.
 export function buildPage(documentPath, settingsPath = path.join(distDir, 'quillon.ini'), pluginFolder = distDir) {
   const args = ['--settings', settingsPath, '--plugin-folder', pluginFolder];
   const html = execFileSync(pageTool, [...args, documentPath], { encoding: 'utf8', maxBuffer: Infinity });
   const mappings = execFileSync(pageTool, [...args, '--mappings', documentPath], { encoding: 'utf8' })
     .split('\n').filter(Boolean).map((line) => line.split('\t'));
-  if (mappings.length !== 3) throw new Error(`quillon-page --mappings printed ${mappings.length} lines`);
+  // A page too large to be handed over as a string adds the page host as a
+  // fourth mapping.
+  if (mappings.length < 3 || mappings.length > 4) {
+    throw new Error(`quillon-page --mappings printed ${mappings.length} lines`);
+  }
   return {
     html,
     hosts: new Map(mappings.map(([host, folder]) => [host.toLowerCase(), folder])),
