@@ -388,11 +388,12 @@
   // Tables and code wider than the text column scroll in a box of their own,
   // which grows into the room beside the column on wide windows. Boxes are
   // measured in batches, once a frame: all writes, one layout, all reads.
-  var widened = new Set();
+  var measured = new Set();  // every box looked at, for a new look on resizing
   var toWiden = new Set();
   var widenScheduled = false;
 
   function widen(el) {
+    measured.add(el);
     toWiden.add(el);
     if (widenScheduled) return;
     widenScheduled = true;
@@ -432,24 +433,20 @@
       el.style.width = '';
       el.style.maxWidth = '';
       el.style.boxSizing = '';
-      if (width <= column.width + 1) {
-        widened.delete(el);
-        return;
-      }
+      if (width <= column.width + 1) return;
       var left = column.left + column.width / 2 - width / 2;
       left = Math.max(margin, Math.min(left, view - margin - width));
       el.style.width = width + 'px';
       el.style.maxWidth = 'none';
       el.style.marginLeft = (left - column.left) + 'px';
       el.classList.add('quillon-widened');
-      widened.add(el);
     });
   }
 
   var resizeTimer = 0;
   window.addEventListener('resize', function () {
     clearTimeout(resizeTimer);
-    resizeTimer = setTimeout(function () { widenBatch(Array.from(widened)); }, 100);
+    resizeTimer = setTimeout(function () { widenBatch(Array.from(measured)); }, 100);
   });
 
   var mermaidLoading = null;
