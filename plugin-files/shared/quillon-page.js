@@ -93,10 +93,16 @@
     schedulePass();
   }
 
+  function afterNextFrame(f) {
+    requestAnimationFrame(function () { setTimeout(f, 0); });
+  }
+
   function schedulePass() {
     if (passScheduled || workByBlock.size === 0) return;
     passScheduled = true;
-    requestAnimationFrame(function () {
+    // Just after a frame, when the layout is fresh and positions cost
+    // nothing to read.
+    afterNextFrame(function () {
       passScheduled = false;
       runNearView();
     });
@@ -397,7 +403,7 @@
     toWiden.add(el);
     if (widenScheduled) return;
     widenScheduled = true;
-    requestAnimationFrame(function () {
+    afterNextFrame(function () {
       widenScheduled = false;
       var batch = Array.from(toWiden);
       toWiden.clear();
@@ -406,7 +412,12 @@
   }
 
   function widenBatch(els) {
-    els = els.filter(function (el) { return el.isConnected; });
+    // Code that does not overflow its box fits the column as it stands
+    // (read while the layout is fresh, before anything is changed).
+    els = els.filter(function (el) {
+      return el.isConnected && (el.tagName !== 'PRE' || el.classList.contains('quillon-widened') || el.scrollWidth > el.clientWidth);
+    });
+    if (els.length === 0) return;
     // The width each would take without the column's limit (a table wraps
     // its cells to fit, so its scroll width does not tell).
     // Where each sits in the column as it stands, then the width it would
