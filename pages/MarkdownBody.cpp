@@ -1,5 +1,6 @@
 #include "MarkdownBody.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "MarkdownPage.h"
@@ -109,16 +110,26 @@ MathSetAside SetMathAside(std::string_view html) {
     result.html.reserve(html.size());
     std::size_t copied = 0;
     std::size_t at = 0;
+    // Per kind of span, an offset before which no closer lies ahead of the
+    // next "<": an opener there is no math, without another search (so a
+    // text of many openers is still read in one pass).
+    std::size_t noCloserBefore[2] = {0, 0};
     while ((at = html.find('\\', at)) != std::string_view::npos && at + 1 < html.size()) {
         const char open = html[at + 1];
         if (open != '(' && open != '[') {
             at += 1;
             continue;
         }
-        const char close[] = {'\\', open == '(' ? ')' : ']', '\0'};
-        const std::size_t end = html.find(close, at + 2);
-        const std::size_t tag = html.find('<', at + 2);
-        if (end == std::string_view::npos || tag < end) {
+        const int kind = open == '(' ? 0 : 1;
+        if (at < noCloserBefore[kind]) {
+            at += 2;
+            continue;
+        }
+        const char close[] = {'\\', kind == 0 ? ')' : ']', '\0'};
+        const std::size_t tag = std::min(html.find('<', at + 2), html.size());
+        const std::size_t end = html.substr(0, tag).find(close, at + 2);
+        if (end == std::string_view::npos) {
+            noCloserBefore[kind] = tag;
             at += 2;
             continue;
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "MarkdownBody.h"
 
 namespace quillon {
@@ -74,6 +76,33 @@ TEST(SetMathAside, TokensForMathSpansAndBackUnchanged) {
         EXPECT_EQ(aside.spans.size(), c.spans) << c.name;
         for (const std::string& span : aside.spans) EXPECT_EQ(aside.html.find(span), std::string::npos) << c.name;
         EXPECT_EQ(PutMathBack(aside.html, aside.spans), c.html) << c.name;
+    }
+}
+
+TEST(SetMathAside, ManyOpenersWithoutClosersTakeOnePass) {
+    const struct {
+        const char* name;
+        std::string html;
+    } cases[] = {
+        {"openers only",
+         [] {
+             std::string t;
+             for (int i = 0; i < (2 << 20); ++i) t += "\\(";
+             return t;
+         }()},
+        {"openers between tags",
+         [] {
+             std::string t;
+             for (int i = 0; i < (1 << 18); ++i) t += "\\(\\[ x<b>";
+             return t;
+         }()},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const MathSetAside aside = SetMathAside(c.html);
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(aside.spans.empty()) << c.name;
+        EXPECT_LT(seconds, 2.0) << c.name;
     }
 }
 

@@ -93,10 +93,16 @@
     schedulePass();
   }
 
+  function afterNextFrame(f) {
+    requestAnimationFrame(function () { setTimeout(f, 0); });
+  }
+
   function schedulePass() {
     if (passScheduled || workByBlock.size === 0) return;
     passScheduled = true;
-    requestAnimationFrame(function () {
+    // Just after a frame, when the layout is fresh and positions cost
+    // nothing to read.
+    afterNextFrame(function () {
       passScheduled = false;
       runNearView();
     });
@@ -388,15 +394,16 @@
   // Tables and code wider than the text column scroll in a box of their own,
   // which grows into the room beside the column on wide windows. Boxes are
   // measured in batches, once a frame: all writes, one layout, all reads.
-  var widened = new Set();
+  var measured = new Set();  // every box looked at, for a new look on resizing
   var toWiden = new Set();
   var widenScheduled = false;
 
   function widen(el) {
+    measured.add(el);
     toWiden.add(el);
     if (widenScheduled) return;
     widenScheduled = true;
-    requestAnimationFrame(function () {
+    afterNextFrame(function () {
       widenScheduled = false;
       var batch = Array.from(toWiden);
       toWiden.clear();
@@ -405,7 +412,12 @@
   }
 
   function widenBatch(els) {
-    els = els.filter(function (el) { return el.isConnected; });
+    // Code that does not overflow its box fits the column as it stands
+    // (read while the layout is fresh, before anything is changed).
+    els = els.filter(function (el) {
+      return el.isConnected && (el.tagName !== 'PRE' || el.classList.contains('quillon-widened') || el.scrollWidth > el.clientWidth);
+    });
+    if (els.length === 0) return;
     // The width each would take without the column's limit (a table wraps
     // its cells to fit, so its scroll width does not tell).
     // Where each sits in the column as it stands, then the width it would
@@ -432,24 +444,20 @@
       el.style.width = '';
       el.style.maxWidth = '';
       el.style.boxSizing = '';
-      if (width <= column.width + 1) {
-        widened.delete(el);
-        return;
-      }
+      if (width <= column.width + 1) return;
       var left = column.left + column.width / 2 - width / 2;
       left = Math.max(margin, Math.min(left, view - margin - width));
       el.style.width = width + 'px';
       el.style.maxWidth = 'none';
       el.style.marginLeft = (left - column.left) + 'px';
       el.classList.add('quillon-widened');
-      widened.add(el);
     });
   }
 
   var resizeTimer = 0;
   window.addEventListener('resize', function () {
     clearTimeout(resizeTimer);
-    resizeTimer = setTimeout(function () { widenBatch(Array.from(widened)); }, 100);
+    resizeTimer = setTimeout(function () { widenBatch(Array.from(measured)); }, 100);
   });
 
   var mermaidLoading = null;
