@@ -1,5 +1,6 @@
 """Running a command on a file and measuring it: wall time, processor time
-and peak memory, with an optional bound on the wall time."""
+and peak memory, with an optional bound on the wall time; and writing the
+large documents the benchmarks read."""
 import os
 import signal
 import subprocess
@@ -47,3 +48,29 @@ def best_of(runs, command, input_path, timeout=None):
 
 def megabytes(count):
     return count / (1024 * 1024)
+
+
+def add_size_option(parser):
+    """The --megabytes option of the document builders: the size to reach."""
+    parser.add_argument('--megabytes', type=float, default=20)
+
+
+def write_repeated(output_path, texts, size_megabytes, trailing, when_none):
+    """Writes `texts` to output_path in turn, each without the characters in
+    `trailing` at its end and followed by a blank line, repeating the
+    sequence until at least `size_megabytes` MiB are written; stops right
+    after the text that reaches the size. Returns the bytes written. Exits
+    with the message `when_none`, writing nothing, when there are no texts."""
+    if not texts:
+        raise SystemExit(when_none)
+    target = int(size_megabytes * 1024 * 1024)
+    size = 0
+    with open(output_path, 'wb') as out:
+        while size < target:
+            for text in texts:
+                piece = text.rstrip(trailing) + b'\n\n'
+                out.write(piece)
+                size += len(piece)
+                if size >= target:
+                    break
+    return size

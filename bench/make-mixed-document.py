@@ -11,7 +11,8 @@ at the first one while other renderers read on.
 import argparse
 import hashlib
 import os
-import sys
+
+from benchlib import add_size_option, write_repeated
 
 
 def distinct_inputs(cases):
@@ -31,21 +32,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('cases')
     parser.add_argument('output')
-    parser.add_argument('--megabytes', type=float, default=20)
+    add_size_option(parser)
     args = parser.parse_args()
     inputs = list(distinct_inputs(args.cases))
-    if not inputs:
-        sys.exit(f'no input.md below {args.cases}')
-    target = int(args.megabytes * 1024 * 1024)
-    size = 0
-    with open(args.output, 'wb') as out:
-        while size < target:
-            for text in inputs:
-                piece = text.rstrip(b'\r\n') + b'\n\n'
-                out.write(piece)
-                size += len(piece)
-                if size >= target:
-                    break
+    size = write_repeated(args.output, inputs, args.megabytes, trailing=b'\r\n',
+                          when_none=f'no input.md below {args.cases}')
     print(f'{args.output}: {size} bytes from {len(inputs)} distinct inputs')
 
 

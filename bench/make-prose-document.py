@@ -13,7 +13,8 @@ that are not UTF-8 are left out.
 import argparse
 import gzip
 import os
-import sys
+
+from benchlib import add_size_option, write_repeated
 
 SUFFIXES = ('.md', '.markdown', '.md.gz', '.markdown.gz')
 
@@ -41,21 +42,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('output')
     parser.add_argument('folders', nargs='*', default=['/usr/share/doc', '/usr/lib/node_modules'])
-    parser.add_argument('--megabytes', type=float, default=20)
+    add_size_option(parser)
     args = parser.parse_args()
     texts = list(documents(args.folders))
-    if not texts:
-        sys.exit(f'no Markdown files below {" ".join(args.folders)}')
-    target = int(args.megabytes * 1024 * 1024)
-    size = 0
-    with open(args.output, 'wb') as out:
-        while size < target:
-            for text in texts:
-                piece = text.rstrip(b'\n') + b'\n\n'
-                out.write(piece)
-                size += len(piece)
-                if size >= target:
-                    break
+    size = write_repeated(args.output, texts, args.megabytes, trailing=b'\n',
+                          when_none=f'no Markdown files below {" ".join(args.folders)}')
     print(f'{args.output}: {size} bytes from {len(texts)} files')
 
 

@@ -15,26 +15,15 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "FileSystem.h"
 #include "MarkdownPage.h"
 #include "SettingsStore.h"
+#include "WineHostSupport.h"
 
 namespace {
-
-using ListLoadW = HWND(WINAPI*)(HWND, wchar_t*, int);
-using ListLoadNextW = int(WINAPI*)(HWND, HWND, wchar_t*, int);
-using ListCloseWindow = void(WINAPI*)(HWND);
-using ListSetDefaultParams = void(WINAPI*)(const void*);
-using CountFunction = LONG(WINAPI*)();
-
-template <class Function>
-Function Export(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
 
 double Seconds() {
     static LARGE_INTEGER frequency = [] {
@@ -66,18 +55,6 @@ void Settle() {
     }
 }
 
-std::vector<unsigned char> HostRecord(const std::wstring& settingsFolder) {
-    std::vector<unsigned char> record(quillon::kHostDefaultsSize, 0);
-    record[0] = static_cast<unsigned char>(quillon::kHostDefaultsSize & 0xFF);
-    record[1] = static_cast<unsigned char>(quillon::kHostDefaultsSize >> 8);
-    record[4] = 10;
-    record[8] = 1;
-    char path[260] = {};
-    WideCharToMultiByte(CP_ACP, 0, (settingsFolder + L"\\host.ini").c_str(), -1, path, 259, nullptr, nullptr);
-    std::memcpy(record.data() + quillon::kHostDefaultsPathOffset, path, std::strlen(path));
-    return record;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -100,7 +77,7 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "shell-bench: Quillon-Win64.dll or its exports missing in %ls\n", pluginFolder.c_str());
         return 1;
     }
-    const std::vector<unsigned char> record = HostRecord(settingsFolder);
+    const std::vector<unsigned char> record = MakeHostRecordFor(settingsFolder);
     setDefaults(record.data());
     // The same settings and template for the page builder of this program.
     std::u16string folder(pluginFolder.begin(), pluginFolder.end());
@@ -115,10 +92,7 @@ int wmain(int argc, wchar_t** argv) {
     HWND host = CreateWindowExW(0, L"QuillonBenchHost", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600,
                                 nullptr, nullptr, windowClass.hInstance, nullptr);
     std::wstring start = settingsFolder + L"\\start.md";
-    HANDLE file = CreateFileW(start.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, "# Start\n", 8, &written, nullptr);
-    CloseHandle(file);
+    WriteBytes(start, "# Start\n");
     HWND lister = load(host, &start[0], 0);
     Settle();
 

@@ -26,27 +26,11 @@
 
 #include "StandInControl.h"
 #include "WebView2Declarations.h"
+#include "WineHostSupport.h"
 
 namespace {
 
-// ---- checks ----
-
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-    std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what.c_str());
-    std::fflush(stdout);
-    if (!ok) ++failures;
-}
-
-std::string Narrow(const std::wstring& text, UINT codePage = CP_UTF8) {
-    if (text.empty()) return std::string();
-    int size =
-        WideCharToMultiByte(codePage, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(codePage, 0, text.c_str(), static_cast<int>(text.size()), &result[0], size, nullptr, nullptr);
-    return result;
-}
+// ---- text and files ----
 
 std::wstring Widen(const std::string& text) {
     if (text.empty()) return std::wstring();
@@ -65,32 +49,14 @@ bool SamePath(const std::string& a, const std::string& b) {
     return Lower(a) == Lower(b);
 }
 
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
-std::string ReadBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return std::string();
-    std::string bytes;
-    std::vector<char> chunk(1 << 16);
-    DWORD got = 0;
-    while (ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) && got > 0) {
-        bytes.append(chunk.data(), got);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
 bool FileExists(const std::wstring& path) {
     DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The file's bytes, or nothing when it cannot be read.
+std::string ContentOf(const std::wstring& path) {
+    return ReadBytes(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE).value_or(std::string());
 }
 
 std::wstring FolderOf(const std::wstring& path) {
@@ -176,7 +142,7 @@ std::string ReadJsonString(const std::string& line, std::size_t& at) {
 
 std::vector<Call> ReadLog(const std::wstring& path) {
     std::vector<Call> calls;
-    const std::string bytes = ReadBytes(path);
+    const std::string bytes = ContentOf(path);
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
@@ -305,13 +271,6 @@ std::string FindScriptText(const std::string& script, int flags) {
 
 // ---- the plug-in and the host window ----
 
-using ListLoadW = HWND(WINAPI*)(HWND, wchar_t*, int);
-using ListLoadNextW = int(WINAPI*)(HWND, HWND, wchar_t*, int);
-using ListCloseWindow = void(WINAPI*)(HWND);
-using ListSearchTextW = int(WINAPI*)(HWND, wchar_t*, int);
-using ListPrintW = int(WINAPI*)(HWND, wchar_t*, wchar_t*, int, RECT*);
-using ListSetDefaultParams = void(WINAPI*)(const void*);
-
 struct Plugin {
     HMODULE module = nullptr;
     ListLoadW load = nullptr;
@@ -325,11 +284,6 @@ struct Plugin {
 Plugin plugin;
 std::wstring work;
 std::wstring settingsFolder;
-
-template <class Function>
-Function Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 // The copy of the stand-in the plug-in loaded, if any.
 HMODULE StandIn() {
@@ -978,7 +932,7 @@ void CheckBigPage() {
         std::replace(relative.begin(), relative.end(), '/', '\\');
         pageFile = Widen(pageFolder + "\\" + relative);
     }
-    const std::string page = pageFile.empty() ? std::string() : ReadBytes(pageFile);
+    const std::string page = pageFile.empty() ? std::string() : ContentOf(pageFile);
     Check(page.size() > 2 * 1024 * 1024 && page.find("Big marker</h1>") != std::string::npos,
           "the page file holds the whole page (" + std::to_string(page.size()) + " bytes)");
     LoadNext(lister, Document(L"small-after-big.md", "# Small\n"));
@@ -1404,13 +1358,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!(plugin.load && plugin.loadNext && plugin.close && plugin.search && plugin.print && plugin.setDefaults)) {
         return 1;
     }
-    std::vector<unsigned char> record(272, 0);
-    record[0] = 16;
-    record[1] = 1;
-    record[4] = 10;
-    record[8] = 1;
-    const std::string hostIni = Narrow(settingsFolder + L"\\host.ini", CP_ACP);
-    std::memcpy(record.data() + 12, hostIni.data(), std::min<std::size_t>(hostIni.size(), 259));
+    const std::vector<unsigned char> record = MakeHostRecordFor(settingsFolder);
     plugin.setDefaults(record.data());
 
     if (group == "main") {

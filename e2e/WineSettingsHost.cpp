@@ -11,14 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "WineHostSupport.h"
+
 namespace {
-
-using SetDefaultParams = void(WINAPI*)(const void*);
-using GetDetectString = void(WINAPI*)(char*, int);
-
-constexpr std::size_t kRecordSize = 272;
-constexpr std::size_t kPathOffset = 12;
-constexpr std::size_t kPathSize = 260;
 
 const char kSeed[] =
     "; shipped beside the plug-in\r\n"
@@ -29,43 +24,15 @@ const char kSeed[] =
 const char kSeedRule[] = "EXT=\"html\"|EXT=\"htm\"|EXT=\"md\"|EXT=\"markdown\"|EXT=\"adoc\"";
 const char kEmptyRule[] = "EXT=\"\"|EXT=\"\"|EXT=\"\"";
 
-int failures = 0;
-
-void Check(bool ok, const std::string& what) {
-    std::printf("%s: %s\n", ok ? "PASS" : "FAIL", what.c_str());
-    std::fflush(stdout);
-    if (!ok) ++failures;
+// The ANSI form of `text`, as the host's record carries paths.
+std::string Ansi(const std::wstring& text) {
+    return Narrow(text, CP_ACP);
 }
 
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) return std::string();
-    int size =
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), &result[0], size, nullptr, nullptr);
-    return result;
-}
-
-bool WriteBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return ok && written == bytes.size();
-}
-
-// The file's bytes, or "<missing>" when it cannot be read.
-std::string ReadBytes(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "<missing>";
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
-    CloseHandle(file);
-    return bytes;
+// The file's bytes, or "<missing>" when it cannot be read (nor while another
+// handle may write to it).
+std::string ContentOrMissing(const std::wstring& path) {
+    return ReadBytes(path, FILE_SHARE_READ).value_or("<missing>");
 }
 
 bool LastWriteTime(const std::wstring& path, FILETIME& time) {
@@ -80,20 +47,7 @@ bool IsFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A record naming `hostIni` as the host's settings file. The path is copied
-// into the 260-byte field as it is: a path of 260 bytes or more leaves the
-// field without a zero byte.
-std::vector<unsigned char> MakeRecord(const std::string& hostIni) {
-    std::vector<unsigned char> record(kRecordSize, 0);
-    record[0] = static_cast<unsigned char>(kRecordSize & 0xFF);
-    record[1] = static_cast<unsigned char>(kRecordSize >> 8);
-    record[4] = 10;  // interface version 1.10 as a host would send it
-    record[8] = 1;
-    std::memcpy(record.data() + kPathOffset, hostIni.data(), hostIni.size() < kPathSize ? hostIni.size() : kPathSize);
-    return record;
-}
-
-std::string DetectString(GetDetectString get, int size) {
+std::string DetectString(ListGetDetectString get, int size) {
     std::vector<char> buffer(static_cast<std::size_t>(size) + 64, '#');
     get(buffer.data(), size);
     for (std::size_t i = static_cast<std::size_t>(size); i < buffer.size(); ++i) {
@@ -103,7 +57,7 @@ std::string DetectString(GetDetectString get, int size) {
     return std::string(buffer.data());
 }
 
-void CheckDetectString(GetDetectString get, const std::string& rule, const std::string& when) {
+void CheckDetectString(ListGetDetectString get, const std::string& rule, const std::string& when) {
     int exact = static_cast<int>(rule.size()) + 1;
     Check(DetectString(get, exact) == rule, "detect string in a buffer that fits exactly, " + when);
     Check(DetectString(get, exact - 1).empty(), "empty detect string in a buffer one byte too small, " + when);
@@ -129,10 +83,8 @@ int wmain(int argc, wchar_t** argv) {
     HMODULE module = LoadLibraryW(pluginDll.c_str());
     Check(module != nullptr, "Quillon-Win64.dll loads");
     if (!module) return 1;
-    auto setDefaults =
-        reinterpret_cast<SetDefaultParams>(reinterpret_cast<void*>(GetProcAddress(module, "ListSetDefaultParams")));
-    auto getDetect =
-        reinterpret_cast<GetDetectString>(reinterpret_cast<void*>(GetProcAddress(module, "ListGetDetectString")));
+    auto setDefaults = Export<ListSetDefaultParams>(module, "ListSetDefaultParams");
+    auto getDetect = Export<ListGetDetectString>(module, "ListGetDetectString");
     Check(setDefaults != nullptr, "ListSetDefaultParams exported under its plain name");
     Check(getDetect != nullptr, "ListGetDetectString exported under its plain name");
     if (!setDefaults || !getDetect) return 1;
@@ -143,10 +95,10 @@ int wmain(int argc, wchar_t** argv) {
     // A settings folder without "quillon.ini": the seed is copied there.
     const std::wstring fresh = work + L"\\fresh";
     CreateDirectoryW(fresh.c_str(), nullptr);
-    auto record = MakeRecord(Narrow(fresh + L"\\host.ini"));
+    auto record = MakeHostRecord(Ansi(fresh + L"\\host.ini"));
     setDefaults(record.data());
-    Check(ReadBytes(fresh + L"\\quillon.ini") == kSeed, "missing settings file seeded with the seed's bytes");
-    Check(ReadBytes(plugin + L"\\quillon.ini") == kSeed, "seed left as it was");
+    Check(ContentOrMissing(fresh + L"\\quillon.ini") == kSeed, "missing settings file seeded with the seed's bytes");
+    Check(ContentOrMissing(plugin + L"\\quillon.ini") == kSeed, "seed left as it was");
     CheckDetectString(getDetect, kSeedRule, "from the seeded copy");
 
     // A settings file that exists is loaded and never touched.
@@ -158,10 +110,10 @@ int wmain(int argc, wchar_t** argv) {
     FILETIME after{};
     LastWriteTime(own + L"\\quillon.ini", before);
     Sleep(50);
-    record = MakeRecord(Narrow(own + L"\\host.ini"));
+    record = MakeHostRecord(Ansi(own + L"\\host.ini"));
     setDefaults(record.data());
     bool sameTime = LastWriteTime(own + L"\\quillon.ini", after) && CompareFileTime(&before, &after) == 0;
-    Check(ReadBytes(own + L"\\quillon.ini") == ownContent && sameTime, "existing settings file left untouched");
+    Check(ContentOrMissing(own + L"\\quillon.ini") == ownContent && sameTime, "existing settings file left untouched");
     CheckDetectString(getDetect, "EXT=\"\"|EXT=\"md\"|EXT=\"\"", "from the existing settings file");
 
     // The file is read while another program holds it open for writing
@@ -169,9 +121,9 @@ int wmain(int argc, wchar_t** argv) {
     HANDLE writer = CreateFileW((own + L"\\quillon.ini").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     Check(writer != INVALID_HANDLE_VALUE, "settings file opened for writing by another handle");
-    record = MakeRecord(Narrow(fresh + L"\\host.ini"));
+    record = MakeHostRecord(Ansi(fresh + L"\\host.ini"));
     setDefaults(record.data());  // something else first, so the next load must really read
-    record = MakeRecord(Narrow(own + L"\\host.ini"));
+    record = MakeHostRecord(Ansi(own + L"\\host.ini"));
     setDefaults(record.data());
     CheckDetectString(getDetect, "EXT=\"\"|EXT=\"md\"|EXT=\"\"", "while another handle writes the file");
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
@@ -193,7 +145,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring blocked = work + L"\\blocked";
     CreateDirectoryW(blocked.c_str(), nullptr);
     CreateDirectoryW((blocked + L"\\quillon.ini").c_str(), nullptr);
-    record = MakeRecord(Narrow(blocked + L"\\host.ini"));
+    record = MakeHostRecord(Ansi(blocked + L"\\host.ini"));
     setDefaults(record.data());
     Check(IsFolder(blocked + L"\\quillon.ini"), "folder named quillon.ini left in place");
     CheckDetectString(getDetect, kEmptyRule, "when the settings path is a folder");
@@ -202,16 +154,18 @@ int wmain(int argc, wchar_t** argv) {
     // folder part still names the settings folder.
     const std::wstring bounded = work + L"\\bounded";
     CreateDirectoryW(bounded.c_str(), nullptr);
-    std::string longName = Narrow(bounded + L"\\");
-    longName += std::string(kPathSize - longName.size(), 'n') + "BEYOND";
-    record = MakeRecord(longName);
-    Check(std::memchr(record.data() + kPathOffset, 0, kPathSize) == nullptr, "record path field has no zero byte");
+    std::string longName = Ansi(bounded + L"\\");
+    longName += std::string(kHostRecordPathSize - longName.size(), 'n') + "BEYOND";
+    record = MakeHostRecord(longName);
+    Check(std::memchr(record.data() + kHostRecordPathOffset, 0, kHostRecordPathSize) == nullptr,
+          "record path field has no zero byte");
     setDefaults(record.data());
-    Check(ReadBytes(bounded + L"\\quillon.ini") == kSeed, "path field without a zero byte read within its 260 bytes");
+    Check(ContentOrMissing(bounded + L"\\quillon.ini") == kSeed,
+          "path field without a zero byte read within its 260 bytes");
     CheckDetectString(getDetect, kSeedRule, "after the unterminated path field");
 
     // Settings folder missing: the copy fails quietly, nothing is loaded.
-    record = MakeRecord(Narrow(work + L"\\nowhere\\host.ini"));
+    record = MakeHostRecord(Ansi(work + L"\\nowhere\\host.ini"));
     setDefaults(record.data());
     Check(GetFileAttributesW((work + L"\\nowhere").c_str()) == INVALID_FILE_ATTRIBUTES, "missing folder not created");
     CheckDetectString(getDetect, kEmptyRule, "when the settings folder is missing");

@@ -12,21 +12,12 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "WineHostSupport.h"
+
 namespace {
-
-using ListLoadW = HWND(WINAPI*)(HWND, wchar_t*, int);
-using ListCloseWindow = void(WINAPI*)(HWND);
-using ListSetDefaultParams = void(WINAPI*)(const void*);
-using CountFunction = LONG(WINAPI*)();
-
-template <class Function>
-Function Export(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
 
 // Completions the runtime has posted but not yet delivered (0 when the
 // runtime cannot tell).
@@ -83,15 +74,7 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     // The host's record: its settings file in the settings folder.
-    std::vector<unsigned char> record(272, 0);
-    record[0] = 16;
-    record[1] = 1;
-    record[4] = 10;
-    record[8] = 1;
-    const std::wstring hostIni = settingsFolder + L"\\host.ini";
-    char ansi[260] = {};
-    WideCharToMultiByte(CP_ACP, 0, hostIni.c_str(), -1, ansi, 259, nullptr, nullptr);
-    std::memcpy(record.data() + 12, ansi, std::strlen(ansi));
+    const std::vector<unsigned char> record = MakeHostRecordFor(settingsFolder);
     setDefaults(record.data());
 
     WNDCLASSW windowClass{};
@@ -112,8 +95,7 @@ int wmain(int argc, wchar_t** argv) {
     SetFocus(lister);
     PumpUntilSettled();
 
-    HANDLE ready = CreateFileW(argv[4], GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (ready != INVALID_HANDLE_VALUE) CloseHandle(ready);
+    WriteBytes(argv[4], std::string());
     for (int waited = 0; waited < 3000 && !Exists(argv[5]); ++waited) PumpFor(100);
 
     close(lister);
