@@ -72,12 +72,20 @@ void hoedown_buffer_reset(hoedown_buffer* buf) {
 void hoedown_buffer_grow(hoedown_buffer* buf, size_t neosz) {
     if (buf->asize >= neosz) return;
     size_t unit = buf->unit ? buf->unit : 1;
+    // A large buffer grows by at least half its allocation: filled a few
+    // bytes at a time, it is then moved a logarithmic number of times, where
+    // growing by one unit would move it once per unit on heaps that copy a
+    // large block to grow it.
+    size_t wanted = neosz;
+    if (buf->asize >= mdengine::kGeometricGrowthFrom && buf->asize <= SIZE_MAX / 3 &&
+        wanted < buf->asize + buf->asize / 2)
+        wanted = buf->asize + buf->asize / 2;
     // Round up to a whole number of units; refuse sizes whose rounding overflows.
-    size_t rem = neosz % unit;
-    size_t neoasz = neosz;
+    size_t rem = wanted % unit;
+    size_t neoasz = wanted;
     if (rem) {
-        if (neosz > SIZE_MAX - (unit - rem)) AllocationFailed();
-        neoasz = neosz + (unit - rem);
+        if (wanted > SIZE_MAX - (unit - rem)) AllocationFailed();
+        neoasz = wanted + (unit - rem);
     }
     buf->data = static_cast<uint8_t*>(hoedown_realloc(buf->data, neoasz));
     buf->asize = neoasz;
