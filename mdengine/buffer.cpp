@@ -14,6 +14,34 @@ void AllocationFailed() {
     std::abort();
 }
 
+namespace {
+
+// memcpy, with the short copies that make most appends done inline: two
+// possibly overlapping loads of 8, 4 or 1 bytes cover every size up to 16.
+inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t size) {
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else if (size) {
+        uint8_t first = from[0], middle = from[size / 2], last = from[size - 1];
+        to[0] = first;
+        to[size / 2] = middle;
+        to[size - 1] = last;
+    }
+}
+
+}  // namespace
 }  // namespace mdengine
 
 using mdengine::AllocationFailed;
@@ -93,9 +121,11 @@ void hoedown_buffer_grow(hoedown_buffer* buf, size_t neosz) {
 
 void hoedown_buffer_put(hoedown_buffer* buf, const uint8_t* data, size_t size) {
     if (size == 0) return;
-    if (buf->size > SIZE_MAX - size) AllocationFailed();
-    if (buf->size + size > buf->asize) hoedown_buffer_grow(buf, buf->size + size);
-    std::memcpy(buf->data + buf->size, data, size);
+    if (buf->asize - buf->size < size) {
+        if (buf->size > SIZE_MAX - size) AllocationFailed();
+        hoedown_buffer_grow(buf, buf->size + size);
+    }
+    mdengine::CopyBytes(buf->data + buf->size, data, size);
     buf->size += size;
 }
 

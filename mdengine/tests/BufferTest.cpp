@@ -2,6 +2,8 @@
 // large buffer filled byte by byte is reallocated.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "hoedown.h"
 
 namespace {
@@ -51,6 +53,26 @@ TEST(Buffer, FillingByteByByteReallocatesLogarithmicallyAndKeepsEveryByte) {
     EXPECT_EQ(text[kSize], 0);
     EXPECT_EQ(buf->size, kSize);
     hoedown_buffer_free(buf);
+}
+
+// Short appends are copied inline: every length up to past the inline sizes,
+// after content of every length, appends exactly the bytes given.
+TEST(Buffer, AppendsOfEveryShortLengthCopyExactlyTheirBytes) {
+    uint8_t source[48];
+    for (size_t i = 0; i < sizeof source; ++i) source[i] = static_cast<uint8_t>('A' + i);
+    for (size_t before = 0; before < 20; ++before) {
+        for (size_t length = 0; length <= 40; ++length) {
+            hoedown_buffer* buf = hoedown_buffer_new(4);
+            for (size_t i = 0; i < before; ++i) hoedown_buffer_putc(buf, '-');
+            hoedown_buffer_put(buf, source + 3, length);
+            hoedown_buffer_putc(buf, '|');
+            const std::string expected =
+                std::string(before, '-') + std::string(reinterpret_cast<const char*>(source + 3), length) + "|";
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(buf->data), buf->size), expected)
+                << before << " then " << length;
+            hoedown_buffer_free(buf);
+        }
+    }
 }
 
 }  // namespace
