@@ -49,18 +49,29 @@ constexpr std::array<uint8_t, 256> kSecureHtmlEscapeTable = BuildHtmlEscapeTable
 size_t FindHtmlEscape(const std::array<uint8_t, 256>& table, bool secure, const uint8_t* data, size_t i, size_t size) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time: '&' and '\'' differ only in the lowest bit,
-    // '<' and '>' only in the second lowest.
+    // '<' and '>' only in the second lowest.  The last bytes of a text of at
+    // least sixteen are looked at as its last sixteen, those before `i`
+    // dropped from the result.
     const __m128i amp_or_apos = _mm_set1_epi8('\''), low_bit = _mm_set1_epi8(1);
     const __m128i lt_or_gt = _mm_set1_epi8('>'), second_bit = _mm_set1_epi8(2);
     const __m128i quot = _mm_set1_epi8('"');
     const __m128i slash = _mm_set1_epi8(secure ? '/' : '"');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    auto escapes_among_16 = [&](const uint8_t* at) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
         const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, low_bit), amp_or_apos),
                                                        _mm_cmpeq_epi8(_mm_or_si128(bytes, second_bit), lt_or_gt)),
                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, quot), _mm_cmpeq_epi8(bytes, slash)));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    };
+    if (size >= 16) {
+        for (; i + 16 <= size; i += 16) {
+            const unsigned mask = escapes_among_16(data + i);
+            if (mask) return i + static_cast<size_t>(__builtin_ctz(mask));
+        }
+        if (i >= size) return size;
+        const size_t last = size - 16;
+        const unsigned mask = escapes_among_16(data + last) >> (i - last);
+        return mask ? i + static_cast<size_t>(__builtin_ctz(mask)) : size;
     }
 #else
     (void)secure;
