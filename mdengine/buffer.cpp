@@ -14,6 +14,34 @@ void AllocationFailed() {
     std::abort();
 }
 
+namespace {
+
+// memcpy, with the short copies that make most appends done inline: two
+// possibly overlapping loads of 8, 4 or 1 bytes cover every size up to 16.
+inline void CopyBytes(uint8_t* to, const uint8_t* from, size_t size) {
+    if (size > 16) {
+        std::memcpy(to, from, size);
+    } else if (size >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + size - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + size - 8, &tail, 8);
+    } else if (size >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + size - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + size - 4, &tail, 4);
+    } else if (size) {
+        uint8_t first = from[0], middle = from[size / 2], last = from[size - 1];
+        to[0] = first;
+        to[size / 2] = middle;
+        to[size - 1] = last;
+    }
+}
+
+}  // namespace
 }  // namespace mdengine
 
 using mdengine::AllocationFailed;
@@ -72,12 +100,20 @@ void hoedown_buffer_reset(hoedown_buffer* buf) {
 void hoedown_buffer_grow(hoedown_buffer* buf, size_t neosz) {
     if (buf->asize >= neosz) return;
     size_t unit = buf->unit ? buf->unit : 1;
+    // A large buffer grows by at least half its allocation: filled a few
+    // bytes at a time, it is then moved a logarithmic number of times, where
+    // growing by one unit would move it once per unit on heaps that copy a
+    // large block to grow it.
+    size_t wanted = neosz;
+    if (buf->asize >= mdengine::kGeometricGrowthFrom && buf->asize <= SIZE_MAX / 3 &&
+        wanted < buf->asize + buf->asize / 2)
+        wanted = buf->asize + buf->asize / 2;
     // Round up to a whole number of units; refuse sizes whose rounding overflows.
-    size_t rem = neosz % unit;
-    size_t neoasz = neosz;
+    size_t rem = wanted % unit;
+    size_t neoasz = wanted;
     if (rem) {
-        if (neosz > SIZE_MAX - (unit - rem)) AllocationFailed();
-        neoasz = neosz + (unit - rem);
+        if (wanted > SIZE_MAX - (unit - rem)) AllocationFailed();
+        neoasz = wanted + (unit - rem);
     }
     buf->data = static_cast<uint8_t*>(hoedown_realloc(buf->data, neoasz));
     buf->asize = neoasz;
@@ -85,9 +121,11 @@ void hoedown_buffer_grow(hoedown_buffer* buf, size_t neosz) {
 
 void hoedown_buffer_put(hoedown_buffer* buf, const uint8_t* data, size_t size) {
     if (size == 0) return;
-    if (buf->size > SIZE_MAX - size) AllocationFailed();
-    if (buf->size + size > buf->asize) hoedown_buffer_grow(buf, buf->size + size);
-    std::memcpy(buf->data + buf->size, data, size);
+    if (buf->asize - buf->size < size) {
+        if (buf->size > SIZE_MAX - size) AllocationFailed();
+        hoedown_buffer_grow(buf, buf->size + size);
+    }
+    mdengine::CopyBytes(buf->data + buf->size, data, size);
     buf->size += size;
 }
 

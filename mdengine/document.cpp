@@ -356,7 +356,10 @@ void RenderDocument(hoedown_document* doc, hoedown_buffer* output, const uint8_t
     }
     hoedown_buffer_put(text, data + run, beg - run);
 
-    hoedown_buffer_grow(output, output->size + text->size + (text->size >> 1));
+    // Room for the HTML of a typical document (a mix of every construct
+    // renders to about 1.6 times its text) in one allocation, so that it is
+    // not moved while it fills; pages never written cost nothing.
+    hoedown_buffer_grow(output, output->size + text->size + (text->size >> 1) + (text->size >> 3));
 
     if (doc->md.doc_header) doc->md.doc_header(output, 0, &doc->data);
     if (text->size) {

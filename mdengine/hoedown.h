@@ -19,8 +19,9 @@ extern "C" {
 /* ------------------------------------------------------------------ */
 
 /* A growable byte buffer.  `data` holds `size` bytes of content within an
- * allocation of `asize` bytes that grows in steps of `unit` bytes.  The
- * content is not zero-terminated unless hoedown_buffer_cstr() is called. */
+ * allocation of `asize` bytes, a whole number of `unit`s, that grows in steps
+ * of `unit` bytes; from 64 KiB on it grows by at least half its allocation.
+ * The content is not zero-terminated unless hoedown_buffer_cstr() is called. */
 typedef struct hoedown_buffer {
     uint8_t* data;
     size_t size;
@@ -39,7 +40,7 @@ void hoedown_buffer_init(hoedown_buffer* buf, size_t unit); /* for buffers embed
 void hoedown_buffer_uninit(hoedown_buffer* buf);
 void hoedown_buffer_free(hoedown_buffer* buf);
 void hoedown_buffer_reset(hoedown_buffer* buf);              /* frees the data, size 0 */
-void hoedown_buffer_grow(hoedown_buffer* buf, size_t neosz); /* ensures asize >= neosz, rounded up to the unit */
+void hoedown_buffer_grow(hoedown_buffer* buf, size_t neosz); /* ensures asize >= neosz, in whole units */
 void hoedown_buffer_put(hoedown_buffer* buf, const uint8_t* data, size_t size);
 void hoedown_buffer_puts(hoedown_buffer* buf, const char* str);
 void hoedown_buffer_putc(hoedown_buffer* buf, uint8_t c);

@@ -212,6 +212,9 @@ inline size_t LineEndAfter(const uint8_t* data, size_t i, size_t size) {
 }
 
 // --- buffer.cpp ---
+// From this allocation size on, a buffer that must grow takes at least half
+// its allocation more (still a whole number of units).
+constexpr size_t kGeometricGrowthFrom = 65536;
 // Every failed allocation ends here: "Allocation failed.\n" on standard
 // error, then the process ends abnormally.
 [[noreturn]] void AllocationFailed();

@@ -105,6 +105,7 @@ TEST(Escape, HtmlEscapingMatchesTheByteByByteRule) {
             std::string text(41, 'a');
             text[at] = static_cast<char>(value);
             ASSERT_EQ(Escape(Escaper::Html, text), EscapeHtmlByteByByte(text, false)) << value << " at " << at;
+            ASSERT_EQ(Escape(Escaper::HtmlSecure, text), EscapeHtmlByteByByte(text, true)) << value << " at " << at;
         }
     }
     std::mt19937 random(7);
