@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "RunMessages.h"
 
@@ -38,6 +39,13 @@ public:
     const char*& SmartySource();
     char*& SmartyHtml();
     std::string& RunMessages();
+    // The size of the text in an output slot (0 while it is null) and the
+    // text itself. The run keeps the size of what it hands over; the text
+    // ends there, at its first zero byte.
+    std::size_t RenderedHtmlSize() const;
+    std::string_view RenderedHtmlText() const;
+    std::size_t SmartyHtmlSize() const;
+    std::string_view SmartyHtmlText() const;
 
     // RunRenderer over `source`: releases what RenderedHtml held, empties
     // RunMessages, runs with `source` in MarkdownSource and empties that slot
