@@ -15,9 +15,10 @@ std::mutex& MarkdownRunLock();
 
 // Holds MarkdownRunLock from its construction to its destruction and hands
 // out the slots of the runs, which nothing else reaches:
-//   MarkdownSource  borrowed, zero-terminated input of RunRenderer
+//   MarkdownSource  borrowed, zero-terminated input of RunRenderer, which
+//                   the engine reads in place up to its first zero byte
 //   RenderedHtml    output of RunRenderer
-//   SmartySource    borrowed input of RunSmartypants
+//   SmartySource    borrowed input of RunSmartypants, read the same way
 //   SmartyHtml      output of RunSmartypants
 //   RunMessages     every text the option parser and the runs wrote (help,
 //                   version, errors, timing), in the order written
