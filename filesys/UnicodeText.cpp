@@ -39,6 +39,28 @@ LeadRule RuleForLead(unsigned char lead) {
     return {0, 0, 0};
 }
 
+// The scalar value of the sequence whose lead byte (80 or above) is at `i`,
+// with `next` set behind it; U+FFFD, with `complete` false, for a byte that
+// starts no sequence or for a sequence cut short, which is replaced as a
+// whole (its maximal valid prefix), the byte that broke it starting the next.
+inline char32_t ReadUtf8Sequence(const unsigned char* in, std::size_t count, std::size_t i, std::size_t& next,
+                                 bool& complete) {
+    const unsigned char lead = in[i];
+    const LeadRule rule = RuleForLead(lead);
+    next = i + 1;
+    complete = false;
+    if (rule.continuations == 0) return kReplacementCharacter;
+    char32_t codePoint = lead & (0x3F >> rule.continuations);
+    for (unsigned k = 0; k < rule.continuations; ++k, ++next) {
+        unsigned char low = k == 0 ? rule.secondLow : 0x80;
+        unsigned char high = k == 0 ? rule.secondHigh : 0xBF;
+        if (next >= count || in[next] < low || in[next] > high) return kReplacementCharacter;
+        codePoint = (codePoint << 6) | (in[next] & 0x3F);
+    }
+    complete = true;
+    return codePoint;
+}
+
 void PutUtf16(char32_t codePoint, char16_t*& out) {
     if (codePoint < 0x10000) {
         *out++ = static_cast<char16_t>(codePoint);
@@ -105,30 +127,45 @@ char16_t* PutUtf8AsUtf16(const char* bytes, std::size_t count, char16_t* out) {
             ++i;
             continue;
         }
-        LeadRule rule = RuleForLead(lead);
-        if (rule.continuations == 0) {
-            *out++ = static_cast<char16_t>(kReplacementCharacter);
-            ++i;
-            continue;
-        }
-        char32_t codePoint = lead & (0x3F >> rule.continuations);
-        std::size_t next = i + 1;
-        bool complete = true;
-        for (unsigned k = 0; k < rule.continuations; ++k, ++next) {
-            unsigned char low = k == 0 ? rule.secondLow : 0x80;
-            unsigned char high = k == 0 ? rule.secondHigh : 0xBF;
-            if (next >= count || in[next] < low || in[next] > high) {
-                complete = false;
-                break;
-            }
-            codePoint = (codePoint << 6) | (in[next] & 0x3F);
-        }
-        // An incomplete sequence is replaced as a whole (its maximal valid
-        // prefix); the byte that broke it starts the next round.
-        PutUtf16(complete ? codePoint : kReplacementCharacter, out);
+        std::size_t next = 0;
+        bool complete = false;
+        PutUtf16(ReadUtf8Sequence(in, count, i, next, complete), out);
         i = next;
     }
     return out;
+}
+
+Utf8Measure MeasureUtf8(const char* bytes, std::size_t count) {
+    const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+    Utf8Measure measure;
+    std::size_t i = 0;
+    while (i < count) {
+        if (in[i] < 0x80) {
+#if defined(__SSE2__)
+            // ASCII sixteen bytes at a time: a whole block, or the bytes
+            // before the first that is not ASCII.
+            if (i + 16 <= count) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+                const int high = _mm_movemask_epi8(v);
+                const std::size_t ascii =
+                    high == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+                measure.utf16Units += ascii;
+                i += ascii;
+                continue;
+            }
+#endif
+            ++measure.utf16Units;
+            ++i;
+            continue;
+        }
+        std::size_t next = 0;
+        bool complete = false;
+        const char32_t codePoint = ReadUtf8Sequence(in, count, i, next, complete);
+        measure.utf16Units += codePoint < 0x10000 ? 1 : 2;
+        measure.valid = measure.valid && complete;
+        i = next;
+    }
+    return measure;
 }
 
 std::u16string ConvertUtf8ToUtf16(const char* bytes, std::size_t count) {

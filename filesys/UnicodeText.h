@@ -64,6 +64,16 @@ std::u16string ConvertUtf8ToUtf16(const char* bytes, std::size_t count);
 // after the first starts with a continuation byte (80..BF).
 char16_t* PutUtf8AsUtf16(const char* bytes, std::size_t count, char16_t* out);
 
+// What UTF-8 bytes become in UTF-16, found without converting them: the
+// number of units ConvertUtf8ToUtf16 gives, and whether every sequence is
+// valid (none becomes U+FFFD), in which case converting the units back to
+// UTF-8 gives the bytes unchanged.
+struct Utf8Measure {
+    std::size_t utf16Units = 0;
+    bool valid = true;
+};
+Utf8Measure MeasureUtf8(const char* bytes, std::size_t count);
+
 // Windows-1252 to UTF-16: 80..9F as that code page has them, its five
 // unassigned bytes (81, 8D, 8F, 90, 9D) as the control characters of the
 // same number, as the Windows converter does; every other byte is Latin-1.

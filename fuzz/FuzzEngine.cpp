@@ -7,7 +7,7 @@
 // Every input is rendered twice: with the searches the parser remembers and
 // with their plain forms, which scan afresh every time; the two outputs must
 // be the same.  The rendered HTML then goes through SmartyPants, and so do
-// the raw bytes.
+// the raw bytes. Output made from input without a zero byte must hold none.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,9 +25,24 @@ constexpr unsigned AllHtmlFlags =
     HOEDOWN_HTML_SKIP_HTML | HOEDOWN_HTML_ESCAPE | HOEDOWN_HTML_HARD_WRAP | HOEDOWN_HTML_USE_XHTML;
 constexpr unsigned TableOfContentsBit = 0x10;
 
+bool HoldsZeroByte(const std::uint8_t* data, std::size_t size) {
+    return size && std::memchr(data, 0, size) != nullptr;
+}
+
+// Output made from input without a zero byte holds none: the runs keep the
+// size of their output as the end of a zero-terminated text.
+void ExpectNoZeroByteMade(const char* what, const std::uint8_t* input, std::size_t inputSize,
+                          const hoedown_buffer* output) {
+    if (HoldsZeroByte(output->data, output->size) && !HoldsZeroByte(input, inputSize)) {
+        std::fprintf(stderr, "%s wrote a zero byte that its input does not hold\n", what);
+        std::abort();
+    }
+}
+
 void Smarten(const std::uint8_t* data, std::size_t size) {
     hoedown_buffer* output = hoedown_buffer_new(64);
     hoedown_html_smartypants(output, data, size);
+    ExpectNoZeroByteMade("SmartyPants", data, size, output);
     hoedown_buffer_free(output);
 }
 
@@ -75,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      remembered->size, plain->size);
         std::abort();
     }
+    ExpectNoZeroByteMade("the renderer", markdown, length, plain);
     Smarten(remembered->data, remembered->size);
     hoedown_buffer_free(remembered);
     hoedown_buffer_free(plain);

@@ -23,14 +23,65 @@ bool IsUnreserved(unsigned char c) {
            c == '_' || c == '~';
 }
 
-// The page a Markdown file shows, or the notice when a setting spoils it.
-std::u16string MarkdownPageOrNotice(const std::u16string& documentPath) {
+constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The page a Markdown file shows, or the notice when a setting spoils it, as
+// UTF-8 bytes.
+std::string MarkdownPageOrNotice(const std::u16string& documentPath) {
     try {
-        return BuildMarkdownPage(documentPath);
+        return BuildMarkdownPageUtf8(documentPath);
     } catch (const std::invalid_argument& failure) {
-        return BuildMarkdownNoticePage(kSmartypantsSetting, failure.what());
+        return BuildMarkdownNoticePageUtf8(kSmartypantsSetting, failure.what());
     } catch (const std::out_of_range& failure) {
-        return BuildMarkdownNoticePage(kSmartypantsSetting, failure.what());
+        return BuildMarkdownNoticePageUtf8(kSmartypantsSetting, failure.what());
+    }
+}
+
+// The plan shows the page as text, or writes it to the page file, that
+// folder mapped to the page host, and navigates there.
+void PlanPage(DocumentPlan& plan, bool fits, const std::u16string& pageFolder, const std::u16string& pageFileName) {
+    if (fits) {
+        plan.action = DocumentAction::ShowPage;
+        return;
+    }
+    plan.action = DocumentAction::ShowPageFile;
+    plan.mappings.push_back({kPageHost, pageFolder});
+    plan.pageFile = JoinPath(pageFolder, pageFileName);
+    plan.script = BuildNavigationScript(kPageHost, pageFileName);
+}
+
+// A page built as UTF-16: the browser takes it as it stands, the page file
+// holds it as UTF-8.
+void PlanUtf16Page(DocumentPlan& plan, std::u16string page, const std::u16string& pageFolder,
+                   const std::u16string& pageFileName) {
+    const bool fits = FitsPageTextLimit(page);
+    PlanPage(plan, fits, pageFolder, pageFileName);
+    if (fits)
+        plan.page = std::move(page);
+    else
+        plan.pageFileText = EncodePageFile(page);
+}
+
+// A page built as UTF-8: valid bytes are measured without converting them,
+// converted once when they go to the browser as text and written as they
+// stand when they go to the page file. Invalid bytes (U+FFFD in the page)
+// take the way of a UTF-16 page.
+void PlanUtf8Page(DocumentPlan& plan, std::string page, const std::u16string& pageFolder,
+                  const std::u16string& pageFileName) {
+    const Utf8Measure measure = MeasureUtf8(page.data(), page.size());
+    if (!measure.valid) {
+        std::u16string converted = ConvertUtf8ToUtf16(page.data(), page.size());
+        std::string().swap(page);
+        PlanUtf16Page(plan, std::move(converted), pageFolder, pageFileName);
+        return;
+    }
+    const bool fits = page.size() <= kPageTextLimit && measure.utf16Units <= kPageTextLimit / sizeof(char16_t);
+    PlanPage(plan, fits, pageFolder, pageFileName);
+    if (fits) {
+        plan.page = ConvertUtf8ToUtf16(page.data(), page.size());
+    } else {
+        page.insert(0, kUtf8ByteOrderMark);
+        plan.pageFileText = std::move(page);
     }
 }
 
@@ -114,7 +165,7 @@ std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_vi
     return u"window.location = " + QuoteScriptString(url) + u";";
 }
 
-std::u16string BuildMarkdownNoticePage(std::string_view setting, std::string_view message) {
+std::string BuildMarkdownNoticePageUtf8(std::string_view setting, std::string_view message) {
     const SettingsSection section = TheSettingsStore().file.GetSection("Markdown");
     std::string notice = "<div class=\"quillon-notice\"><p>The setting \"";
     notice += EscapeHtml(setting);
@@ -132,11 +183,16 @@ std::u16string BuildMarkdownNoticePage(std::string_view setting, std::string_vie
     std::string page = ReadTextFileAsUtf8(templatePath);
     page = ReplaceAll(page, "__META__", "<meta charset='utf-8'>");
     page = ReplaceAll(page, "__CSS_NAME__", section.GetValue("CSS"));
-    return ReplaceAllAsUtf16(page, "__MARKDOWN_BODY__", notice);
+    return ReplaceAll(page, "__MARKDOWN_BODY__", notice);
+}
+
+std::u16string BuildMarkdownNoticePage(std::string_view setting, std::string_view message) {
+    const std::string page = BuildMarkdownNoticePageUtf8(setting, message);
+    return ConvertUtf8ToUtf16(page.data(), page.size());
 }
 
 std::string EncodePageFile(const std::u16string& page) {
-    std::string bytes = "\xEF\xBB\xBF";
+    std::string bytes = kUtf8ByteOrderMark;
     bytes += ConvertUtf16ToUtf8(page.data(), page.size());
     return bytes;
 }
@@ -156,22 +212,14 @@ DocumentPlan PlanDocument(const std::u16string& documentPath, const std::u16stri
             plan.script = BuildNavigationScript(kDocumentHost, FileNameOfPath(documentPath));
             return plan;
         case DocumentKind::Markdown:
-            plan.page = MarkdownPageOrNotice(documentPath);
-            break;
+            PlanUtf8Page(plan, MarkdownPageOrNotice(documentPath), pageFolder, pageFileName);
+            return plan;
         case DocumentKind::AsciiDoc:
-            plan.page = BuildAsciiDocPage(documentPath);
-            break;
+            PlanUtf16Page(plan, BuildAsciiDocPage(documentPath), pageFolder, pageFileName);
+            return plan;
         case DocumentKind::None:
             return plan;
     }
-    if (FitsPageTextLimit(plan.page)) {
-        plan.action = DocumentAction::ShowPage;
-        return plan;
-    }
-    plan.action = DocumentAction::ShowPageFile;
-    plan.mappings.push_back({kPageHost, pageFolder});
-    plan.pageFile = JoinPath(pageFolder, pageFileName);
-    plan.script = BuildNavigationScript(kPageHost, pageFileName);
     return plan;
 }
 

@@ -19,15 +19,16 @@ enum class DocumentAction {
     None,          // the browser keeps its page
     RunScript,     // run `script` (it navigates to the file on the document host)
     ShowPage,      // hand `page` to the browser as text
-    ShowPageFile,  // write `page` to `pageFile`, then run `script` (it navigates there)
+    ShowPageFile,  // write `pageFileText` to `pageFile`, then run `script` (it navigates there)
 };
 
 struct DocumentPlan {
     std::vector<HostMapping> mappings;  // made in this order, before the action
     DocumentAction action = DocumentAction::None;
     std::u16string script;
-    std::u16string page;
-    std::u16string pageFile;
+    std::u16string page;       // ShowPage: the page
+    std::u16string pageFile;   // ShowPageFile: where the page goes
+    std::string pageFileText;  // ShowPageFile: the file's bytes, EncodePageFile of the page
 };
 
 // The largest page the browser takes as text, in bytes of its UTF-8 form and
@@ -69,6 +70,8 @@ std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_vi
 // The Markdown template filled with a notice instead of the document: the
 // setting `setting` of section "Markdown" could not be used, `message` says why.
 std::u16string BuildMarkdownNoticePage(std::string_view setting, std::string_view message);
+// The same page as the UTF-8 bytes it is assembled from, before the conversion.
+std::string BuildMarkdownNoticePageUtf8(std::string_view setting, std::string_view message);
 
 // What a page file holds: the page as UTF-8 after a byte-order mark.
 std::string EncodePageFile(const std::u16string& page);

@@ -65,7 +65,12 @@ std::string HoedownArgsNotice(std::string_view message) {
     return notice;
 }
 
-std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
+namespace {
+
+// The page for the document, its last placeholder filled by `finish` (page
+// text, placeholder, body) while the run lock is still held.
+template <typename Finish>
+auto BuildMarkdownPageWith(const std::u16string& documentPath, Finish finish) {
     // The encoding of the document's text comes with it: for a file read byte
     // for byte it was found while reading, for a converted one it is
     // detected on the converted text.
@@ -104,7 +109,7 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
         notice = HoedownArgsNotice("It holds " + std::to_string(words.size()) + " words; at most " +
                                    std::to_string(kMaxHoedownArgsWords) + " can be used.");
     }
-    // The renderer has its own copy now; the document is not needed again.
+    // The document has been rendered; it is not needed again.
     std::string().swap(documentText);
 
     const int useSmartypants = ReadSmartypantsSwitch(section.GetValue("UseSmartypants"));
@@ -115,17 +120,17 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
             // TeX is set aside: typographic quotes and dashes in math, and a
             // row break "\\" made into a control space "\ ", would change
             // the formula.
-            const MathSetAside math = SetMathAside(slots.RenderedHtml());
+            const MathSetAside math = SetMathAside(slots.RenderedHtmlText());
             const char* smartyArgv[] = {"smartypants"};
             slots.Smarten(math.html.c_str(), 1, smartyArgv);
             ReleaseRunText(slots.TakeRenderedHtml());
-            smartBody = PutMathBack(slots.SmartyHtml() != nullptr ? slots.SmartyHtml() : "", math.spans);
+            smartBody = PutMathBack(slots.SmartyHtmlText(), math.spans);
             ReleaseRunText(slots.TakeSmartyHtml());
             body = smartBody;
         } else {
             // Without SmartyPants the body is the rendered text as it stands;
             // a copy of it would change nothing but the cost.
-            body = slots.RenderedHtml();
+            body = slots.RenderedHtmlText();
         }
     }
 
@@ -141,9 +146,20 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
         safeBody = frontMatterTable + NeutraliseMetaElements(body);
         body = safeBody;
     }
-    // The last pass goes straight into the UTF-16 page; the run texts are
-    // released behind it, while the lock is still held.
-    return ReplaceAllAsUtf16(page, "__MARKDOWN_BODY__", body);
+    // The run texts are released behind the last pass, while the lock is
+    // still held.
+    return finish(page, "__MARKDOWN_BODY__", body);
+}
+
+}  // namespace
+
+std::string BuildMarkdownPageUtf8(const std::u16string& documentPath) {
+    return BuildMarkdownPageWith(documentPath, ReplaceAll);
+}
+
+std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
+    // The last pass goes straight into the UTF-16 page.
+    return BuildMarkdownPageWith(documentPath, ReplaceAllAsUtf16);
 }
 
 }  // namespace quillon

@@ -37,6 +37,11 @@ constexpr std::size_t kMaxHoedownArgsWords = 511;
 // every path.
 std::u16string BuildMarkdownPage(const std::u16string& documentPath);
 
+// The same page as the UTF-8 bytes it is assembled from, before the
+// conversion: BuildMarkdownPage is this text converted to UTF-16 (with
+// invalid sequences as U+FFFD). Throws what BuildMarkdownPage throws.
+std::string BuildMarkdownPageUtf8(const std::u16string& documentPath);
+
 // The words of a "HoedownArgs" value: maximal runs of bytes other than
 // space, tab, line feed, vertical tab, form feed and carriage return. No
 // quoting or escaping.

@@ -16,26 +16,34 @@ namespace {
 
 // The slots of the runs, reached through MarkdownRunSlots and by the runs
 // themselves, whose callers hold one.
+// An output slot's size belongs to the text it was kept for; a text put into
+// the slot some other way is measured up to its zero byte.
 struct RunSlotValues {
     const char* markdownSource = nullptr;
     char* renderedHtml = nullptr;
+    const char* renderedHtmlSized = nullptr;
+    std::size_t renderedHtmlSize = 0;
     const char* smartySource = nullptr;
     char* smartyHtml = nullptr;
+    const char* smartyHtmlSized = nullptr;
+    std::size_t smartyHtmlSize = 0;
 };
 
 RunSlotValues runSlots;
 
-// Releases the run text in `slot`, if any, and leaves it null.
-void ReleaseSlot(char*& slot) {
+// Releases the run text in `slot`, if any, and leaves it null, its kept size
+// belonging to no text.
+void ReleaseSlot(char*& slot, const char*& sized) {
     ReleaseRunText(slot);
     slot = nullptr;
+    sized = nullptr;
 }
 
 // One run with `source` in its input slot: what the output slot held is
 // released and the message log emptied first, the input slot emptied after.
-int RunOnSlots(int (*run)(int, const char* const*), const char*& input, char*& output, std::string& messages,
-               const char* source, int argc, const char* const* argv) {
-    ReleaseSlot(output);
+int RunOnSlots(int (*run)(int, const char* const*), const char*& input, char*& output, const char*& outputSized,
+               std::string& messages, const char* source, int argc, const char* const* argv) {
+    ReleaseSlot(output, outputSized);
     messages.clear();
     input = source;
     const int status = run(argc, argv);
@@ -43,10 +51,18 @@ int RunOnSlots(int (*run)(int, const char* const*), const char*& input, char*& o
     return status;
 }
 
-char* TakeSlot(char*& slot) {
+char* TakeSlot(char*& slot, const char*& sized) {
     char* text = slot;
     slot = nullptr;
+    sized = nullptr;
     return text;
+}
+
+// The size of the text in an output slot: the one kept by the run that put it
+// there, or its length up to the zero byte; 0 for an empty slot.
+std::size_t SlotTextSize(const char* text, const char* sized, std::size_t size) {
+    if (!text) return 0;
+    return text == sized ? size : std::strlen(text);
 }
 
 }  // namespace
@@ -61,8 +77,8 @@ MarkdownRunSlots::MarkdownRunSlots() : lock_(MarkdownRunLock()) {}
 MarkdownRunSlots::MarkdownRunSlots(std::adopt_lock_t) : lock_(MarkdownRunLock(), std::adopt_lock) {}
 
 MarkdownRunSlots::~MarkdownRunSlots() {
-    ReleaseSlot(runSlots.renderedHtml);
-    ReleaseSlot(runSlots.smartyHtml);
+    ReleaseSlot(runSlots.renderedHtml, runSlots.renderedHtmlSized);
+    ReleaseSlot(runSlots.smartyHtml, runSlots.smartyHtmlSized);
     runSlots.markdownSource = nullptr;
     runSlots.smartySource = nullptr;
 }
@@ -73,29 +89,43 @@ const char*& MarkdownRunSlots::MarkdownSource() {
 char*& MarkdownRunSlots::RenderedHtml() {
     return runSlots.renderedHtml;
 }
+std::size_t MarkdownRunSlots::RenderedHtmlSize() const {
+    return SlotTextSize(runSlots.renderedHtml, runSlots.renderedHtmlSized, runSlots.renderedHtmlSize);
+}
+std::string_view MarkdownRunSlots::RenderedHtmlText() const {
+    return {runSlots.renderedHtml, RenderedHtmlSize()};
+}
 const char*& MarkdownRunSlots::SmartySource() {
     return runSlots.smartySource;
 }
 char*& MarkdownRunSlots::SmartyHtml() {
     return runSlots.smartyHtml;
 }
+std::size_t MarkdownRunSlots::SmartyHtmlSize() const {
+    return SlotTextSize(runSlots.smartyHtml, runSlots.smartyHtmlSized, runSlots.smartyHtmlSize);
+}
+std::string_view MarkdownRunSlots::SmartyHtmlText() const {
+    return {runSlots.smartyHtml, SmartyHtmlSize()};
+}
 std::string& MarkdownRunSlots::RunMessages() {
     return RunMessageLog::Text();
 }
 
 int MarkdownRunSlots::Render(const char* source, int argc, const char* const* argv) {
-    return RunOnSlots(RunRenderer, runSlots.markdownSource, runSlots.renderedHtml, RunMessages(), source, argc, argv);
+    return RunOnSlots(RunRenderer, runSlots.markdownSource, runSlots.renderedHtml, runSlots.renderedHtmlSized,
+                      RunMessages(), source, argc, argv);
 }
 
 int MarkdownRunSlots::Smarten(const char* source, int argc, const char* const* argv) {
-    return RunOnSlots(RunSmartypants, runSlots.smartySource, runSlots.smartyHtml, RunMessages(), source, argc, argv);
+    return RunOnSlots(RunSmartypants, runSlots.smartySource, runSlots.smartyHtml, runSlots.smartyHtmlSized,
+                      RunMessages(), source, argc, argv);
 }
 
 char* MarkdownRunSlots::TakeRenderedHtml() {
-    return TakeSlot(runSlots.renderedHtml);
+    return TakeSlot(runSlots.renderedHtml, runSlots.renderedHtmlSized);
 }
 char* MarkdownRunSlots::TakeSmartyHtml() {
-    return TakeSlot(runSlots.smartyHtml);
+    return TakeSlot(runSlots.smartyHtml, runSlots.smartyHtmlSized);
 }
 
 char* AllocateRunText(const char* data, std::size_t size) {
@@ -149,16 +179,26 @@ double ReadClockMilliseconds() {
     return static_cast<double>(now) * 1000.0 / CLOCKS_PER_SEC;
 }
 
-void PutSource(hoedown_buffer* buffer, const char* source) {
-    if (source) hoedown_buffer_put(buffer, reinterpret_cast<const std::uint8_t*>(source), std::strlen(source));
+// A source slot's text: its bytes up to, not including, the first zero byte.
+// The engine reads them where they are; they are not copied.
+struct SourceBytes {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+
+SourceBytes ReadSourceSlot(const char* source) {
+    if (!source) return {};
+    return {reinterpret_cast<const std::uint8_t*>(source), std::strlen(source)};
 }
 
 // The output slot's text: the buffer's own allocation (the engine allocates
 // buffer data with the C allocator) cut to exactly one byte past the content
 // and terminated there. Handing it over instead of copying it saves writing
-// the whole output once more into fresh memory.
-char* TakeBufferText(hoedown_buffer* buffer) {
-    std::size_t size = buffer->size;
+// the whole output once more into fresh memory. The content's size goes to
+// `size`: the engine writes no zero byte into output made from input without
+// one, so the text ends there and at its first zero byte alike.
+char* TakeBufferText(hoedown_buffer* buffer, std::size_t& size) {
+    size = buffer->size;
     char* text = static_cast<char*>(hoedown_realloc(buffer->data, size + 1));
     text[size] = 0;
     buffer->data = nullptr;
@@ -183,8 +223,7 @@ int RunRenderer(int argc, const char* const* argv) {
 
     InputFileCheck input;
     if (!OpenInputFile(options.common.inputFileName, input)) return 5;
-    hoedown_buffer* source = hoedown_buffer_new(options.common.inputUnit);
-    PutSource(source, runSlots.markdownSource);
+    const SourceBytes source = ReadSourceSlot(runSlots.markdownSource);
     input.Close();
 
     hoedown_renderer* renderer =
@@ -196,13 +235,13 @@ int RunRenderer(int argc, const char* const* argv) {
         hoedown_document_new(renderer, static_cast<hoedown_extensions>(options.extensions), options.maxNesting);
 
     double start = ReadClockMilliseconds();
-    hoedown_document_render(document, output, source->data, source->size);
+    hoedown_document_render(document, output, source.data, source.size);
     double end = ReadClockMilliseconds();
 
-    hoedown_buffer_free(source);
     hoedown_document_free(document);
     hoedown_html_renderer_free(renderer);
-    runSlots.renderedHtml = TakeBufferText(output);
+    runSlots.renderedHtml = TakeBufferText(output, runSlots.renderedHtmlSize);
+    runSlots.renderedHtmlSized = runSlots.renderedHtml;
 
     if (ReportOutputError()) return 5;
     if (options.common.showTime) {
@@ -230,14 +269,13 @@ int RunSmartypants(int argc, const char* const* argv) {
 
     InputFileCheck input;
     if (!OpenInputFile(options.inputFileName, input)) return 5;
-    hoedown_buffer* source = hoedown_buffer_new(options.inputUnit);
-    PutSource(source, runSlots.smartySource);
+    const SourceBytes source = ReadSourceSlot(runSlots.smartySource);
     input.Close();
 
     hoedown_buffer* output = hoedown_buffer_new(options.outputUnit);
-    if (source->size) hoedown_html_smartypants(output, source->data, source->size);
-    hoedown_buffer_free(source);
-    runSlots.smartyHtml = TakeBufferText(output);
+    if (source.size) hoedown_html_smartypants(output, source.data, source.size);
+    runSlots.smartyHtml = TakeBufferText(output, runSlots.smartyHtmlSize);
+    runSlots.smartyHtmlSized = runSlots.smartyHtml;
 
     return ReportOutputError() ? 5 : 0;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "RunMessages.h"
 
@@ -14,9 +15,10 @@ std::mutex& MarkdownRunLock();
 
 // Holds MarkdownRunLock from its construction to its destruction and hands
 // out the slots of the runs, which nothing else reaches:
-//   MarkdownSource  borrowed, zero-terminated input of RunRenderer
+//   MarkdownSource  borrowed, zero-terminated input of RunRenderer, which
+//                   the engine reads in place up to its first zero byte
 //   RenderedHtml    output of RunRenderer
-//   SmartySource    borrowed input of RunSmartypants
+//   SmartySource    borrowed input of RunSmartypants, read the same way
 //   SmartyHtml      output of RunSmartypants
 //   RunMessages     every text the option parser and the runs wrote (help,
 //                   version, errors, timing), in the order written
@@ -38,6 +40,13 @@ public:
     const char*& SmartySource();
     char*& SmartyHtml();
     std::string& RunMessages();
+    // The size of the text in an output slot (0 while it is null) and the
+    // text itself. The run keeps the size of what it hands over; the text
+    // ends there, at its first zero byte.
+    std::size_t RenderedHtmlSize() const;
+    std::string_view RenderedHtmlText() const;
+    std::size_t SmartyHtmlSize() const;
+    std::string_view SmartyHtmlText() const;
 
     // RunRenderer over `source`: releases what RenderedHtml held, empties
     // RunMessages, runs with `source` in MarkdownSource and empties that slot

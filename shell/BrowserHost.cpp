@@ -204,7 +204,7 @@ public:
     bool Write(HWND window, const DocumentPlan& plan) {
         const std::u16string folder = FolderOfPath(plan.pageFile);
         if (!MakeFolder(FolderOfPath(folder)) || !MakeFolder(folder)) return false;
-        if (!WriteWholeFile(plan.pageFile, EncodePageFile(plan.page))) return false;
+        if (!WriteWholeFile(plan.pageFile, plan.pageFileText)) return false;
         RemoveFile(window);
         files_[window] = plan.pageFile;
         return true;

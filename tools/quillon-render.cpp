@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "MarkdownOptions.h"
@@ -130,16 +131,16 @@ int Run(int argc, char** argv) {
     if (!source.Read(options.common.inputFileName)) return 5;
 
     int status = slots.Render(source.Text(), count, words.data());
-    const char* result = slots.RenderedHtml();
-    if (result && smartypants) {
+    std::string_view result = slots.RenderedHtmlText();
+    if (slots.RenderedHtml() && smartypants) {
         const char* smartyWords[] = {"smartypants"};
-        slots.Smarten(result, 1, smartyWords);
+        slots.Smarten(slots.RenderedHtml(), 1, smartyWords);
         if (slots.SmartyHtml()) {
             ReleaseRunText(slots.TakeRenderedHtml());
-            result = slots.SmartyHtml();
+            result = slots.SmartyHtmlText();
         }
     }
-    if (result) std::fwrite(result, 1, std::strlen(result), stdout);
+    if (!result.empty()) std::fwrite(result.data(), 1, result.size(), stdout);
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         if (status == 0) WriteRunMessage(RunStream::Error, "I/O errors found while writing output.\n");
         return 5;

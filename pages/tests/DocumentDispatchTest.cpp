@@ -3,7 +3,9 @@
 #include <string>
 
 #include "DocumentDispatch.h"
+#include "MarkdownPage.h"
 #include "PageTestFolder.h"
+#include "UnicodeText.h"
 #include "VirtualHosts.h"
 
 namespace quillon {
@@ -102,11 +104,89 @@ TEST_F(DocumentDispatchTest, PagesAboveTheLimitGoToThePageFile) {
     EXPECT_EQ(big.mappings[3].folder, u"C:\\data\\QuillonPages\\1");
     EXPECT_EQ(big.pageFile, u"C:\\data\\QuillonPages\\1\\p.html");
     EXPECT_EQ(Narrow(big.script), "window.location = 'http://page.quillon.example/p.html';");
-    EXPECT_GT(big.page.size(), kPageTextLimit);
+    EXPECT_GT(big.pageFileText.size(), kPageTextLimit);
+    EXPECT_EQ(big.pageFileText, EncodePageFile(BuildMarkdownPage(folder_.Path("docs/big.md"))));
+    EXPECT_TRUE(big.page.empty());
 
     const DocumentPlan small = Plan(folder_.Path("docs/small.md"));
     EXPECT_EQ(small.action, DocumentAction::ShowPage);
     EXPECT_EQ(small.mappings.size(), 3u);
+    EXPECT_EQ(small.page, BuildMarkdownPage(folder_.Path("docs/small.md")));
+    EXPECT_TRUE(small.pageFileText.empty());
+}
+
+// The plan of a Markdown page built as UTF-8 against the UTF-16 page: the
+// same action by the same size rule, and the same text in the browser or in
+// the page file.
+void ExpectPlanOfPage(const DocumentPlan& plan, const std::u16string& page, const std::string& what) {
+    if (FitsPageTextLimit(page)) {
+        EXPECT_EQ(plan.action, DocumentAction::ShowPage) << what;
+        EXPECT_EQ(plan.page, page) << what;
+        EXPECT_TRUE(plan.pageFileText.empty()) << what;
+    } else {
+        EXPECT_EQ(plan.action, DocumentAction::ShowPageFile) << what;
+        EXPECT_TRUE(plan.page.empty()) << what;
+        EXPECT_EQ(plan.pageFileText, EncodePageFile(page)) << what;
+    }
+}
+
+TEST_F(DocumentDispatchTest, MarkdownPagesAtTheLimitOfEitherFormFollowTheUtf16Page) {
+    // A page of one letter tells the template's and the paragraph's share.
+    folder_.Write("docs/one.md", "x");
+    const std::size_t asciiOverhead = BuildMarkdownPage(folder_.Path("docs/one.md")).size() - 1;
+    folder_.Write("docs/one-euro.md", "\xE2\x82\xAC");
+    const std::size_t utf8Overhead = Utf16ToUtf8(BuildMarkdownPage(folder_.Path("docs/one-euro.md"))).size() - 3;
+    const struct {
+        std::string name;
+        std::string document;
+        bool fits;
+    } cases[] = {
+        // ASCII: the UTF-16 form reaches the limit first.
+        {"units at the limit", std::string(kPageTextLimit / 2 - asciiOverhead, 'x'), true},
+        {"units past the limit", std::string(kPageTextLimit / 2 - asciiOverhead + 1, 'x'), false},
+        // Three bytes and one unit each: the UTF-8 form reaches it first.
+        {"bytes at the limit",
+         [&] {
+             std::string text;
+             const std::size_t room = kPageTextLimit - utf8Overhead;
+             for (std::size_t i = 0; i < room / 3; ++i) text += "\xE2\x82\xAC";
+             return text + std::string(room % 3, 'x');
+         }(),
+         true},
+        {"bytes past the limit",
+         [&] {
+             std::string text;
+             const std::size_t room = kPageTextLimit - utf8Overhead + 1;
+             for (std::size_t i = 0; i < room / 3; ++i) text += "\xE2\x82\xAC";
+             return text + std::string(room % 3, 'x');
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        folder_.Write("docs/edge.md", c.document);
+        const std::u16string page = BuildMarkdownPage(folder_.Path("docs/edge.md"));
+        EXPECT_EQ(FitsPageTextLimit(page), c.fits) << c.name;
+        ExpectPlanOfPage(Plan(folder_.Path("docs/edge.md")), page, c.name);
+    }
+}
+
+TEST_F(DocumentDispatchTest, MarkdownPagesWithInvalidUtf8FollowTheUtf16Page) {
+    // The style-sheet name goes into the page byte for byte: an invalid byte
+    // there is U+FFFD in the page, in the browser and in the page file alike.
+    folder_.LoadSettings(std::string(kSettings) + "UseSmartypants=0\nCSS=s\xFF\xE2\x82.css\n");
+    folder_.Write("docs/small.md", "*a*\n");
+    folder_.Write("docs/big.md", std::string(kPageTextLimit, 'x'));
+    for (const char* name : {"docs/small.md", "docs/big.md"}) {
+        const std::u16string page = BuildMarkdownPage(folder_.Path(name));
+        EXPECT_NE(page.find(u"s\uFFFD\uFFFD.css"), std::u16string::npos) << name;
+        ExpectPlanOfPage(Plan(folder_.Path(name)), page, name);
+    }
+}
+
+TEST_F(DocumentDispatchTest, NoticePageIsTheSameInBothForms) {
+    const std::string page = BuildMarkdownNoticePageUtf8("UseSmartypants", "not \xC3\xA9 a <number>");
+    EXPECT_EQ(BuildMarkdownNoticePage("UseSmartypants", "not \xC3\xA9 a <number>"), Utf8ToUtf16(page));
+    EXPECT_NE(page.find("not \xC3\xA9 a &lt;number&gt;"), std::string::npos) << page;
 }
 
 TEST_F(DocumentDispatchTest, UnusableSmartypantsSettingShowsANoticeNamingIt) {
@@ -144,6 +224,41 @@ TEST(PageTextLimitTest, CountsBothUtf8AndUtf16Bytes) {
         {u"", true},
     };
     for (const auto& c : cases) EXPECT_EQ(FitsPageTextLimit(c.page), c.fits) << c.page.size();
+}
+
+// MeasureUtf8 against the conversion it stands in for: the units
+// ConvertUtf8ToUtf16 gives, and valid exactly when the bytes come back
+// unchanged from UTF-16.
+void ExpectMeasureOfConversion(const std::string& bytes) {
+    const std::u16string units = ConvertUtf8ToUtf16(bytes.data(), bytes.size());
+    const Utf8Measure measure = MeasureUtf8(bytes.data(), bytes.size());
+    EXPECT_EQ(measure.utf16Units, units.size()) << testing::PrintToString(bytes);
+    EXPECT_EQ(measure.valid, ConvertUtf16ToUtf8(units.data(), units.size()) == bytes) << testing::PrintToString(bytes);
+}
+
+TEST(MeasureUtf8Test, CountsUnitsAndValidityLikeTheConversion) {
+    for (int a = 0; a < 256; ++a) {
+        ExpectMeasureOfConversion(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b) ExpectMeasureOfConversion({static_cast<char>(a), static_cast<char>(b)});
+    }
+    // Longer sequences over the bytes where the rules change.
+    const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                   0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+    for (unsigned char a : edges)
+        for (unsigned char b : edges)
+            for (unsigned char c : edges)
+                for (unsigned char d : edges) {
+                    ExpectMeasureOfConversion(
+                        {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c), static_cast<char>(d)});
+                }
+    // Runs of ASCII of every length around sixteen-byte blocks, then text
+    // that is not ASCII.
+    for (std::size_t ascii = 0; ascii < 40; ++ascii) {
+        for (const char* tail :
+             {"", "\xE2\x82\xAC", "\xF0\x9F\x98\x80x", "\xFF", "\xE2\x82", "\xC3\xA9yyyyyyyyyyyyyyyyyy"}) {
+            ExpectMeasureOfConversion(std::string(ascii, 'a') + tail + std::string(ascii, 'b'));
+        }
+    }
 }
 
 TEST(ScriptStringTest, EscapesBackslashQuoteAndLineBreaks) {

@@ -40,7 +40,10 @@ protected:
         } else {
             folder_.Remove("docs/doc.md");
         }
-        return Utf16ToUtf8(BuildMarkdownPage(folder_.Path("docs/doc.md")));
+        const std::u16string page = BuildMarkdownPage(folder_.Path("docs/doc.md"));
+        // The UTF-8 form is the same page before its conversion.
+        EXPECT_EQ(Utf8ToUtf16(BuildMarkdownPageUtf8(folder_.Path("docs/doc.md"))), page);
+        return Utf16ToUtf8(page);
     }
 
     static std::string Page(const std::string& meta, const std::string& css, const std::string& body) {

@@ -220,6 +220,64 @@ TEST(RunSmartypants, AppliesPunctuationAndLeavesTheSlotOnEarlyReturns) {
     EXPECT_EQ(Smarten("<p>x</p>", {"-T"}).messages, "") << "SmartyPants reports no time";
 }
 
+// Markdown that puts the byte into the places where the engine writes
+// something other than the text itself: escapes, URLs, ids, code, entities,
+// punctuation.
+std::string MarkdownAroundByte(char byte) {
+    const std::string b(1, byte);
+    return "# h" + b + "\n\n## x" + b + " ##\n\n*a" + b + "* **" + b + "** _" + b + "_ ~~" + b + "~~ ==" + b + "== ^" +
+           b + " \"q" + b + "\" 'q" + b + "' -- --- ... (c)" + b + "\n\n[l" + b + "](http://u" + b + " \"t" + b +
+           "\") ![i" + b + "](/p" + b + "q) <http://a" + b + "b> <m" + b + "@x.org> www.x" + b + ".org http://x.org/" +
+           b + "\n\n`c" + b + "` &#" + b + "; &" + b + "; \\" + b + " <a" + b + " href='" + b + "'>" + b +
+           "</a>\n\n```" + b + "\n" + b + "\n```\n\n    " + b + "\n\n| a" + b + " | b |\n|---|:-:|\n| " + b +
+           " | c |\n\n> q" + b + "\n\n- i" + b + "\n1. n" + b + "\n\n$$x" + b + "$$ $y" + b + "$ \\\\[z" + b +
+           "\\\\]\n\nr[^" + b + "]\n\n[^" + b + "]: f" + b + "\n\n[r" + b + "]: /d" + b + " \"e" + b + "\"\n\n<div>" +
+           b + "</div>\n\n<!-- " + b + " -->\n\n---\n" + b + "\n";
+}
+
+// The engine writes no zero byte into output made from input without one, so
+// the size a run keeps for its output is where the text's first zero byte is.
+TEST(RunRenderer, OutputSizeEndsAtTheFirstZeroByte) {
+    const std::vector<std::vector<const char*>> optionSets = {
+        {"hoedown"},
+        {"hoedown", "--all-block", "--all-span", "--all-flags", "-t", "6"},
+        {"hoedown", "--all-block", "--all-span", "--all-flags", "--all-negative", "--escape", "--hard-wrap", "--xhtml",
+         "-t", "6"},
+        {"hoedown", "--all-block", "--all-span", "--skip-html", "--hard-wrap"},
+        {"hoedown", "--html-toc", "-t", "6", "--all-block", "--all-span", "--all-flags"},
+    };
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c) everyByte += static_cast<char>(c);
+    std::vector<std::string> inputs = {"", everyByte, MarkdownAroundByte('x') + everyByte};
+    for (int c = 1; c < 256; ++c) inputs.push_back(MarkdownAroundByte(static_cast<char>(c)));
+    const char* smartyArgv[] = {"smartypants"};
+    MarkdownRunSlots slots;
+    for (const auto& argv : optionSets) {
+        for (const std::string& input : inputs) {
+            slots.Render(input.c_str(), static_cast<int>(argv.size()), argv.data());
+            ASSERT_NE(slots.RenderedHtml(), nullptr) << argv[1] << slots.RunMessages();
+            const std::string html = slots.RenderedHtml();
+            EXPECT_EQ(slots.RenderedHtmlSize(), html.size()) << argv.back() << ": " << testing::PrintToString(input);
+            EXPECT_EQ(slots.RenderedHtmlText(), html);
+            for (const std::string* source : {&html, &input}) {
+                slots.Smarten(source->c_str(), 1, smartyArgv);
+                ASSERT_NE(slots.SmartyHtml(), nullptr);
+                EXPECT_EQ(slots.SmartyHtmlSize(), std::strlen(slots.SmartyHtml())) << testing::PrintToString(*source);
+                EXPECT_EQ(slots.SmartyHtmlText(), std::string(slots.SmartyHtml()));
+            }
+        }
+    }
+    // An output slot set some other way is measured up to its zero byte; an
+    // empty one has no text.
+    slots.Render("*a*\n", 1, optionSets[0].data());
+    ReleaseRunText(slots.TakeRenderedHtml());
+    EXPECT_EQ(slots.RenderedHtmlSize(), 0u);
+    EXPECT_EQ(slots.RenderedHtmlText(), "");
+    slots.RenderedHtml() = AllocateRunText("ab\0c", 4);
+    EXPECT_EQ(slots.RenderedHtmlSize(), 2u);
+    EXPECT_EQ(slots.RenderedHtmlText(), "ab");
+}
+
 TEST(RunText, CopiesExactlyAndTerminates) {
     const char bytes[] = {'a', '\0', 'b'};
     char* text = AllocateRunText(bytes, 3);
