@@ -82,6 +82,25 @@ inline bool MayStartDefinition(const uint8_t* data, size_t beg, size_t size) {
     return k < size && data[k] == '[';
 }
 
+// The first line start after `beg` where a definition may begin: a line
+// feed, at most three blanks, then '['; size when there is none.
+size_t FindDefinitionLine(const uint8_t* data, size_t beg, size_t size) {
+    for (size_t bracket = FindByte(data, beg + 1, size, '['); bracket < size;
+         bracket = FindByte(data, bracket + 1, size, '[')) {
+        size_t start = bracket;
+        while (bracket - start < 3 && start > beg + 1 && data[start - 1] == ' ') start--;
+        if (start > beg && data[start - 1] == '\n') return start;
+    }
+    return size;
+}
+
+// The start of the line that holds data[at]: just past the last line feed
+// before it, or `beg` when there is none from `beg` on.
+size_t LineStartOf(const uint8_t* data, size_t beg, size_t at) {
+    while (at > beg && data[at - 1] != '\n') at--;
+    return at;
+}
+
 // Copies one line, replacing each tab by blanks up to the next multiple of
 // four columns; a column is a byte that is not a UTF-8 continuation byte.
 void ExpandTabs(hoedown_buffer* output, const uint8_t* line, size_t size) {
@@ -326,6 +345,7 @@ void RenderDocument(hoedown_document* doc, hoedown_buffer* output, const uint8_t
     // the next tab and carriage return, found ahead (size when there is none)
     size_t next_tab = FindByte(data, beg, size, '\t');
     size_t next_cr = FindByte(data, beg, size, '\r');
+    size_t next_definition_line = 0;  // found ahead like them, once passed
     while (beg < size) {
         if (MayStartDefinition(data, beg, size) && ((footnotes && ReadFootnoteDefinition(doc, data, beg, size, &end)) ||
                                                     ReadLinkReference(doc, data, beg, size, &end))) {
@@ -333,26 +353,26 @@ void RenderDocument(hoedown_document* doc, hoedown_buffer* output, const uint8_t
             beg = run = end;
             continue;
         }
-        // the line's end, and whether a tab or carriage return comes first
-        const size_t lf = FindByte(data, beg, size, '\n');
-        size_t stop = lf;
         if (next_tab < beg) next_tab = FindByte(data, beg, size, '\t');
         if (next_cr < beg) next_cr = FindByte(data, beg, size, '\r');
-        if (next_tab < stop || next_cr < stop) stop = next_tab < next_cr ? next_tab : next_cr;
-        if (stop >= size) {
-            beg = size;
-        } else if (data[stop] == '\n') {
-            beg = stop + 1;  // a plain line: stays in the verbatim run
-        } else {
-            // a tab or a carriage return: this line is copied on its own
-            hoedown_buffer_put(text, data + run, beg - run);
-            end = lf < next_cr ? lf : next_cr;
-            if (next_tab < end)
-                ExpandTabs(text, data + beg, end - beg);
-            else
-                hoedown_buffer_put(text, data + beg, end - beg);
-            beg = run = PutLineEnds(text, data, end, size);
+        if (next_definition_line <= beg) next_definition_line = FindDefinitionLine(data, beg, size);
+        // Lines up to the next that may start a definition and up to the line
+        // of the next tab or carriage return stay in the verbatim run.
+        const size_t special = next_tab < next_cr ? next_tab : next_cr;
+        const size_t special_line = special < size ? LineStartOf(data, beg, special) : size;
+        if (special_line > beg) {
+            beg = next_definition_line < special_line ? next_definition_line : special_line;
+            continue;
         }
+        // a tab or a carriage return: this line is copied on its own
+        hoedown_buffer_put(text, data + run, beg - run);
+        const size_t lf = FindByte(data, beg, size, '\n');
+        end = lf < next_cr ? lf : next_cr;
+        if (next_tab < end)
+            ExpandTabs(text, data + beg, end - beg);
+        else
+            hoedown_buffer_put(text, data + beg, end - beg);
+        beg = run = PutLineEnds(text, data, end, size);
     }
     hoedown_buffer_put(text, data + run, beg - run);
 

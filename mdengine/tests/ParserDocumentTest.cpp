@@ -52,6 +52,14 @@ const DocumentCase kDocumentCases[] = {
     {"reference_last_wins", "[x]: /one\n[X]: /two\n\n[x]", 0, "<p><a href=\"/two\">x</a></p>\n"},
     {"reference_splits_paragraph", "a\n[x]: /u\nb", 0, "<p>a</p>\n\n<p>b</p>\n"},
     {"reference_needs_destination", "[x]:\n\n[x]", 0, "<p>[x]:</p>\n\n<p>[x]</p>\n"},
+    // a definition starts a line, after at most three blanks, wherever the
+    // lines before it hold brackets, tabs, carriage returns or a byte order mark
+    {"reference_after_blanks", "a [x] [y] [z] [w]\n [x]: /1\n  [y]: /2\n   [z]: /3\n    [w]: /4\n", 0,
+     "<p>a <a href=\"/2\">x</a> [z] [w]</p>\n\n<pre><code>[w]: /4\n</code></pre>\n"},
+    {"reference_after_bracket_inside_line", "a [b] c\n[b]: /b\n", 0, "<p>a <a href=\"/b\">b</a> c</p>\n"},
+    {"reference_after_tab_and_cr_lines", "[x]\n\tt\n[x]: /x\r[y]: /y\r\n[y]\n", 0,
+     "<p><a href=\"/x\">x</a>\n    t</p>\n\n<p><a href=\"/y\">y</a></p>\n"},
+    {"reference_after_bom", "\xEF\xBB\xBF[x]: /x\n[x]\n", 0, "<p><a href=\"/x\">x</a></p>\n"},
     // footnotes: numbered by first reference; a second reference stays text
     {"footnote_twice", "a[^n] b[^n]\n\n[^n]: note", kFootnotes,
      "<p>a<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup> b[^n]</p>\n\n"
