@@ -141,6 +141,9 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
         safeBody = frontMatterTable + NeutraliseMetaElements(body);
         body = safeBody;
     }
+    // A large body reaches the browser in parts that it can take one by one.
+    const std::string placedBody = PlaceLargeBodyInParts(body);
+    if (!placedBody.empty()) body = placedBody;
     // The last pass goes straight into the UTF-16 page; the run texts are
     // released behind it, while the lock is still held.
     return ReplaceAllAsUtf16(page, "__MARKDOWN_BODY__", body);
