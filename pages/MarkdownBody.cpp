@@ -202,4 +202,73 @@ std::string NeutraliseMetaElements(std::string_view html) {
     return result;
 }
 
+namespace {
+
+// Elements whose content a cut must not fall into: containers of blocks, and
+// raw text whose "<" need not start a tag.
+bool IsContainerTag(std::string_view name) {
+    static constexpr std::string_view kNames[] = {
+        "blockquote", "ul", "ol", "li", "dl", "div", "details", "table", "section", "article", "aside",
+        "figure", "nav", "header", "footer", "pre", "script", "style", "textarea", "template", "svg", "math",
+        "object", "noscript", "select", "iframe", "xmp", "plaintext", "noembed", "noframes"};
+    for (std::string_view n : kNames) {
+        if (EqualsIgnoringCase(name, n)) return true;
+    }
+    return false;
+}
+
+// The offsets where a top-level block starts, at least `step` bytes apart,
+// the first at or after `first`.
+std::vector<std::size_t> TopLevelCuts(std::string_view html, std::size_t first, std::size_t step) {
+    std::vector<std::size_t> cuts;
+    std::size_t want = first;
+    long depth = 0;
+    for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+        if (depth == 0 && at >= want && at >= 2 && html[at - 1] == '\n' && html[at - 2] == '\n') {
+            cuts.push_back(at);
+            want = at + step;
+        }
+        if (html.compare(at, 4, "<!--") == 0) {
+            const std::size_t end = html.find("-->", at + 4);
+            if (end == std::string_view::npos) break;
+            at = end;
+            continue;
+        }
+        const bool closing = at + 1 < html.size() && html[at + 1] == '/';
+        std::size_t nameStart = at + (closing ? 2 : 1);
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < html.size() && std::isalnum(static_cast<unsigned char>(html[nameEnd]))) ++nameEnd;
+        if (nameEnd == nameStart || !IsContainerTag(html.substr(nameStart, nameEnd - nameStart))) continue;
+        if (!closing) {
+            const std::size_t end = html.find('>', nameEnd);
+            if (end != std::string_view::npos && end > nameEnd && html[end - 1] == '/') continue;  // <div/>
+        }
+        depth += closing ? -1 : 1;
+        if (depth < 0) depth = 0;
+    }
+    return cuts;
+}
+
+}  // namespace
+
+std::string PlaceLargeBodyInParts(std::string_view html) {
+    if (html.size() <= kLaterBodyBytes) return std::string();
+    for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+        const std::size_t name = at + 1 < html.size() && html[at + 1] == '/' ? at + 2 : at + 1;
+        if (EqualsIgnoringCase(html.substr(name, 8), "noscript")) return std::string();
+    }
+    const std::vector<std::size_t> cuts = TopLevelCuts(html, kFirstPartBytes, kLaterPartBytes);
+    if (cuts.empty()) return std::string();
+    std::string placed;
+    placed.reserve(html.size() + cuts.size() * 64);
+    placed.append(html, 0, cuts[0]);
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1] : html.size();
+        placed += "<noscript class=\"quillon-later\">";
+        placed.append(html, cuts[i], end - cuts[i]);
+        placed += "</noscript>\n";
+    }
+    return placed;
+}
+
 }  // namespace quillon

@@ -48,4 +48,18 @@ bool HasMetaElement(std::string_view html);
 // character set.
 std::string NeutraliseMetaElements(std::string_view html);
 
+// A body larger than `kLaterBodyBytes`, placed so that the browser need not
+// parse and lay it out in one piece: about the first `kFirstPartBytes` as
+// they stand, the rest in parts of about `kLaterPartBytes` inside
+// <noscript class="quillon-later"> elements, which a browser that runs the
+// page's scripts keeps as plain text, unparsed and unshown, until the page's
+// script builds them into the page one by one. Parts are cut only where a
+// top-level block starts (a "<" after a blank line, outside every container
+// element). A smaller body, one without such a place, or one that names
+// "noscript" itself is left as it is; the result is empty then.
+constexpr std::size_t kLaterBodyBytes = 256 * 1024;
+constexpr std::size_t kFirstPartBytes = 32 * 1024;
+constexpr std::size_t kLaterPartBytes = 64 * 1024;
+std::string PlaceLargeBodyInParts(std::string_view html);
+
 }  // namespace quillon

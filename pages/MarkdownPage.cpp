@@ -146,6 +146,9 @@ auto BuildMarkdownPageWith(const std::u16string& documentPath, Finish finish) {
         safeBody = frontMatterTable + NeutraliseMetaElements(body);
         body = safeBody;
     }
+    // A large body reaches the browser in parts that it can take one by one.
+    const std::string placedBody = PlaceLargeBodyInParts(body);
+    if (!placedBody.empty()) body = placedBody;
     // The run texts are released behind the last pass, while the lock is
     // still held.
     return finish(page, "__MARKDOWN_BODY__", body);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "MarkdownBody.h"
 
@@ -124,6 +126,76 @@ TEST(NeutraliseMetaElements, RenamesMetaStartTagsInAnyCase) {
         EXPECT_EQ(HasMetaElement(c.html), c.has) << c.html;
         EXPECT_EQ(NeutraliseMetaElements(c.html), c.result) << c.html;
     }
+}
+
+// The parts of a placed body, in order: the first as it stands, then the
+// text of each <noscript> part.
+std::vector<std::string> PartsOf(const std::string& placed) {
+    const std::string open = "<noscript class=\"quillon-later\">";
+    const std::string close = "</noscript>\n";
+    std::vector<std::string> parts;
+    std::size_t at = placed.find(open);
+    parts.push_back(placed.substr(0, at));
+    while (at != std::string::npos) {
+        const std::size_t end = placed.find(close, at);
+        EXPECT_NE(end, std::string::npos);
+        if (end == std::string::npos) break;
+        parts.push_back(placed.substr(at + open.size(), end - at - open.size()));
+        EXPECT_TRUE(end + close.size() == placed.size() || placed.compare(end + close.size(), open.size(), open) == 0);
+        at = placed.find(open, end);
+    }
+    return parts;
+}
+
+std::string Blocks(std::size_t bytes, const std::string& block) {
+    std::string html;
+    while (html.size() < bytes) html += block;
+    return html;
+}
+
+TEST(PlaceLargeBodyInParts, LeavesASmallBodyAsItIs) {
+    EXPECT_EQ(PlaceLargeBodyInParts(""), "");
+    EXPECT_EQ(PlaceLargeBodyInParts(Blocks(kLaterBodyBytes - 100, "<p>text</p>\n\n")), "");
+}
+
+TEST(PlaceLargeBodyInParts, CutsALargeBodyWhereTopLevelBlocksStart) {
+    const std::string block =
+        "<h2 id=\"x\">Part</h2>\n\n<blockquote>\n<p>quoted</p>\n\n<p>more</p>\n</blockquote>\n\n"
+        "<ul>\n<li><p>a</p>\n\n<p>b</p></li>\n</ul>\n\n<!-- <div> -->\n\n<pre><code>x\n\n&lt;div&gt;\n</code></pre>\n\n";
+    const std::string body = Blocks(kLaterBodyBytes * 3, block);
+    const std::string placed = PlaceLargeBodyInParts(body);
+    const std::vector<std::string> parts = PartsOf(placed);
+    ASSERT_GE(parts.size(), 3u);
+    std::string joined;
+    for (const std::string& part : parts) joined += part;
+    EXPECT_EQ(joined, body);
+    EXPECT_GE(parts[0].size(), kFirstPartBytes);
+    EXPECT_LT(parts[0].size(), kFirstPartBytes + block.size());
+    std::size_t offset = parts[0].size();
+    for (std::size_t i = 1; i < parts.size(); offset += parts[i++].size()) {
+        // Each part starts a top-level block: the cut is never inside the
+        // quote, the list or the code.
+        const std::string before = body.substr(0, offset);
+        EXPECT_EQ(before.substr(before.size() - 2), "\n\n");
+        EXPECT_EQ(parts[i].substr(0, 1), "<");
+        for (const char* tag : {"blockquote", "ul", "pre"}) {
+            std::size_t opened = 0, closed = 0;
+            for (std::size_t at = before.find(std::string("<") + tag); at != std::string::npos; at = before.find(std::string("<") + tag, at + 1)) ++opened;
+            for (std::size_t at = before.find(std::string("</") + tag); at != std::string::npos; at = before.find(std::string("</") + tag, at + 1)) ++closed;
+            EXPECT_EQ(opened, closed) << tag << " in part " << i;
+        }
+        if (i + 1 < parts.size()) {
+            EXPECT_GE(parts[i].size(), kLaterPartBytes);
+        }
+    }
+}
+
+TEST(PlaceLargeBodyInParts, LeavesABodyWithoutATopLevelPlaceAsItIs) {
+    // A container that never closes, or the parts' own element written in
+    // the document: nothing is cut.
+    EXPECT_EQ(PlaceLargeBodyInParts("<div>\n\n" + Blocks(kLaterBodyBytes * 2, "<p>text</p>\n\n")), "");
+    EXPECT_EQ(PlaceLargeBodyInParts(Blocks(kLaterBodyBytes * 2, "<p>text</p>\n\n") + "<p>a</NoScript></p>\n\n"), "");
+    EXPECT_EQ(PlaceLargeBodyInParts(Blocks(kLaterBodyBytes * 2, "<p>text</p>\n")), "");
 }
 
 }  // namespace

@@ -24,17 +24,99 @@
     return m ? m[1].toLowerCase() : '';
   }
 
-  try { nameThePage(); } catch (e) { console.error('quillon:', e); }
-  var page = window.QuillonPage;
-  var done = page ? page.enhance(root, {
-    assetsHost: 'http://markdown.quillon.example/',
-    codeLanguage: codeLanguage,
-    tasks: true,
-    alerts: true,
-    anchors: true,
-    emptyText: 'This document is empty.',
-  }) : Promise.resolve();
-  done.catch(function (e) { console.error('quillon:', e); }).then(function () {
-    document.documentElement.setAttribute('data-quillon', 'ready');
-  });
+  // A large document comes with most of its body as text in <noscript>
+  // parts (the page builder cuts it where top-level blocks start), which the
+  // browser neither parses nor shows. They are built into the page one by
+  // one, each after a frame, so that the page never waits long: each part
+  // becomes a block of its own (div.quillon-part) that the browser lays out
+  // only near the view. They are parsed inert (nothing in them runs) and
+  // take the parts' places. Whatever needs the whole document takes the
+  // rest at once: an in-page link, a change of the address's fragment, the
+  // host's find and printing.
+  var SLICE_MS = 8;
+  var PX_PER_BYTE = 0.3;  // a part's height until it has been laid out
+  var pending = Array.prototype.slice.call(root.querySelectorAll(':scope > noscript.quillon-later'));
+  var whenComplete = [];
+
+  function buildPart(holder) {
+    var text = holder.textContent;
+    var scratch = document.createElement('template');
+    scratch.innerHTML = text;
+    var part = document.createElement('div');
+    part.className = 'quillon-part';
+    part.style.containIntrinsicSize = 'auto ' + Math.round(text.length * PX_PER_BYTE) + 'px';
+    part.appendChild(scratch.content);
+    root.replaceChild(part, holder);
+  }
+
+  function buildUntil(deadline) {
+    while (pending.length) {
+      buildPart(pending.shift());
+      if (performance.now() > deadline) break;
+    }
+    if (pending.length) return;
+    var waiting = whenComplete;
+    whenComplete = [];
+    waiting.forEach(function (f) { f(); });
+  }
+
+  function completeNow() {
+    if (pending.length) buildUntil(Infinity);
+  }
+
+  function buildSlice() {
+    buildUntil(performance.now() + SLICE_MS);
+    if (pending.length) requestAnimationFrame(function () { setTimeout(buildSlice, 0); });
+  }
+
+  var enhancing = null;
+  function enhanceOnce() {
+    if (enhancing) return enhancing;
+    var page = window.QuillonPage;
+    enhancing = page ? page.enhance(root, {
+      assetsHost: 'http://markdown.quillon.example/',
+      codeLanguage: codeLanguage,
+      tasks: true,
+      alerts: true,
+      anchors: true,
+      emptyText: 'This document is empty.',
+    }) : Promise.resolve();
+    enhancing.catch(function (e) { console.error('quillon:', e); }).then(function () {
+      document.documentElement.setAttribute('data-quillon', 'ready');
+    });
+    return enhancing;
+  }
+
+  function start() {
+    try { nameThePage(); } catch (e) { console.error('quillon:', e); }
+    enhanceOnce();
+  }
+  if (pending.length) {
+    whenComplete.push(start);
+    window.addEventListener('click', function (event) {
+      if (pending.length && event.target.closest && event.target.closest('a[href^="#"]')) {
+        completeNow();
+        enhanceOnce();  // its handler takes this click on its way up
+      }
+    }, true);
+    window.addEventListener('hashchange', function () {
+      if (!pending.length) return;
+      completeNow();
+      var name = location.hash.slice(1);
+      try { name = decodeURIComponent(name); } catch (e) { /* keep it as written */ }
+      var target = document.getElementById(name);
+      if (target) target.scrollIntoView({ block: 'start' });
+    });
+    window.addEventListener('beforeprint', completeNow);
+    var find = window.find;
+    if (typeof find === 'function') {
+      window.find = function () {
+        completeNow();
+        return find.apply(window, arguments);
+      };
+    }
+    buildSlice();
+  } else {
+    start();
+  }
 }());

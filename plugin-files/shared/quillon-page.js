@@ -75,10 +75,27 @@
   var workByBlock = new Map();
   var passScheduled = false;
 
+  // A large page keeps most of its blocks in parts (div.quillon-part, among
+  // the top-level blocks) that the browser lays out only near the view; the
+  // blocks of a part count as top-level blocks.
+  function isPart(element) {
+    return element.parentNode === blocksParent && element.classList.contains('quillon-part');
+  }
+
   function blockOf(element) {
     var block = element;
-    while (block && block.parentNode !== blocksParent) block = block.parentNode;
+    while (block && block.parentNode !== blocksParent && !(block.parentNode && isPart(block.parentNode))) {
+      block = block.parentNode;
+    }
     return block;
+  }
+
+  function countBlocks(root) {
+    var n = 0;
+    for (var el = root.firstElementChild; el; el = el.nextElementSibling) {
+      n += el.classList.contains('quillon-part') ? el.childElementCount : 1;
+    }
+    return n;
   }
 
   function whenNearView(element, work) {
@@ -109,9 +126,12 @@
   }
 
   function runNearView() {
-    var blocks = blocksParent.children;
-    var top = -NEAR_VIEW_PX;
-    var bottom = window.innerHeight + NEAR_VIEW_PX;
+    nearView(blocksParent.children, -NEAR_VIEW_PX, window.innerHeight + NEAR_VIEW_PX);
+  }
+
+  // Hands on the work of the blocks between `top` and `bottom`; false once
+  // a block below `bottom` has been seen.
+  function nearView(blocks, top, bottom) {
     var lo = 0;
     var hi = blocks.length;
     while (lo < hi) {  // the first block whose bottom is below `top`
@@ -120,13 +140,18 @@
       else hi = mid;
     }
     for (var i = lo; i < blocks.length; i++) {
-      if (blocks[i].getBoundingClientRect().top > bottom) break;
+      if (blocks[i].getBoundingClientRect().top > bottom) return false;
+      if (isPart(blocks[i])) {
+        if (!nearView(blocks[i].children, top, bottom)) return false;
+        continue;
+      }
       var list = workByBlock.get(blocks[i]);
       if (list) {
         workByBlock.delete(blocks[i]);
         list.forEach(later);
       }
     }
+    return true;
   }
 
   window.addEventListener('scroll', schedulePass, { passive: true });
@@ -509,7 +534,7 @@
     var prepareTex = options.prepareTex || function (t) { return t; };
     keepLinksInPage(root);
     blocksParent = root;
-    everythingAtOnce = root.children.length < SMALL_DOCUMENT_BLOCKS;
+    everythingAtOnce = countBlocks(root) < SMALL_DOCUMENT_BLOCKS;
 
     if (root.children.length === 0 && !root.textContent.trim()) {
       var empty = document.createElement('p');
