@@ -31,9 +31,9 @@ std::string MarkdownPageOrNotice(const std::u16string& documentPath) {
     try {
         return BuildMarkdownPageUtf8(documentPath);
     } catch (const std::invalid_argument& failure) {
-        return BuildMarkdownNoticePageUtf8(kSmartypantsSetting, failure.what());
+        return BuildMarkdownNoticePageUtf8(documentPath, kSmartypantsSetting, failure.what());
     } catch (const std::out_of_range& failure) {
-        return BuildMarkdownNoticePageUtf8(kSmartypantsSetting, failure.what());
+        return BuildMarkdownNoticePageUtf8(documentPath, kSmartypantsSetting, failure.what());
     }
 }
 
@@ -165,29 +165,16 @@ std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_vi
     return u"window.location = " + QuoteScriptString(url) + u";";
 }
 
-std::string BuildMarkdownNoticePageUtf8(std::string_view setting, std::string_view message) {
+std::string BuildMarkdownNoticePageUtf8(const std::u16string& documentPath, std::string_view setting,
+                                        std::string_view message) {
     const SettingsSection section = TheSettingsStore().file.GetSection("Markdown");
-    std::string notice = "<div class=\"quillon-notice\"><p>The setting \"";
-    notice += EscapeHtml(setting);
-    notice += "\" could not be used";
-    if (message.empty()) {
-        notice += ".</p>";
-    } else {
-        notice += ":</p><pre>";
-        notice += EscapeHtml(message);
-        notice += "</pre>";
-    }
-    notice += "</div>\n";
-
-    const std::u16string templatePath = JoinPath(JoinPath(PluginFolder(), u"markdown"), u"loader.html");
-    std::string page = ReadTextFileAsUtf8(templatePath);
-    page = ReplaceAll(page, "__META__", "<meta charset='utf-8'>");
-    page = ReplaceAll(page, "__CSS_NAME__", section.GetValue("CSS"));
-    return ReplaceAll(page, "__MARKDOWN_BODY__", notice);
+    const std::string page = FillMarkdownTemplateHead(true, section.GetValue("CSS"), documentPath);
+    return ReplaceAll(page, "__MARKDOWN_BODY__", SettingNotice(setting, message));
 }
 
-std::u16string BuildMarkdownNoticePage(std::string_view setting, std::string_view message) {
-    const std::string page = BuildMarkdownNoticePageUtf8(setting, message);
+std::u16string BuildMarkdownNoticePage(const std::u16string& documentPath, std::string_view setting,
+                                       std::string_view message) {
+    const std::string page = BuildMarkdownNoticePageUtf8(documentPath, setting, message);
     return ConvertUtf8ToUtf16(page.data(), page.size());
 }
 

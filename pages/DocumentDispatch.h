@@ -67,11 +67,14 @@ std::u16string PercentEncode(std::u16string_view text);
 // "window.location = 'http://HOST/NAME';" with the file name percent-encoded.
 std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_view fileName);
 
-// The Markdown template filled with a notice instead of the document: the
-// setting `setting` of section "Markdown" could not be used, `message` says why.
-std::u16string BuildMarkdownNoticePage(std::string_view setting, std::string_view message);
+// The Markdown template of the document at `documentPath` filled with a
+// notice instead of the document: the setting `setting` of section
+// "Markdown" could not be used, `message` says why.
+std::u16string BuildMarkdownNoticePage(const std::u16string& documentPath, std::string_view setting,
+                                       std::string_view message);
 // The same page as the UTF-8 bytes it is assembled from, before the conversion.
-std::string BuildMarkdownNoticePageUtf8(std::string_view setting, std::string_view message);
+std::string BuildMarkdownNoticePageUtf8(const std::u16string& documentPath, std::string_view setting,
+                                        std::string_view message);
 
 // What a page file holds: the page as UTF-8 after a byte-order mark.
 std::string EncodePageFile(const std::u16string& page);

@@ -51,9 +51,10 @@ std::string EscapeHtml(std::string_view text) {
     return escaped;
 }
 
-std::string HoedownArgsNotice(std::string_view message) {
-    std::string notice = "<div class=\"quillon-notice\"><p>The setting \"HoedownArgs\" could not be used";
-    while (!message.empty() && IsAsciiSpace(message.back())) message.remove_suffix(1);
+std::string SettingNotice(std::string_view setting, std::string_view message) {
+    std::string notice = "<div class=\"quillon-notice\"><p>The setting \"";
+    notice += EscapeHtml(setting);
+    notice += "\" could not be used";
     if (message.empty()) {
         notice += ".</p>";
     } else {
@@ -63,6 +64,19 @@ std::string HoedownArgsNotice(std::string_view message) {
     }
     notice += "</div>\n";
     return notice;
+}
+
+std::string HoedownArgsNotice(std::string_view message) {
+    while (!message.empty() && IsAsciiSpace(message.back())) message.remove_suffix(1);
+    return SettingNotice("HoedownArgs", message);
+}
+
+std::string FillMarkdownTemplateHead(bool utf8, std::string_view css, const std::u16string& documentPath) {
+    const std::u16string templatePath = JoinPath(JoinPath(PluginFolder(), u"markdown"), u"loader.html");
+    std::string page = ReadTextFileAsUtf8(templatePath);
+    page = ReplaceAll(page, "__META__", utf8 ? kUtf8Meta : "");
+    page = ReplaceAll(page, "__CSS_NAME__", css);
+    return ReplaceAll(page, "__DOCUMENT_NAME__", EscapeHtml(Utf16ToUtf8(FileNameOfPath(documentPath))));
 }
 
 namespace {
@@ -134,11 +148,7 @@ auto BuildMarkdownPageWith(const std::u16string& documentPath, Finish finish) {
         }
     }
 
-    const std::u16string templatePath = JoinPath(JoinPath(PluginFolder(), u"markdown"), u"loader.html");
-    std::string page = ReadTextFileAsUtf8(templatePath);
-    page = ReplaceAll(page, "__META__", isUtf8 ? kUtf8Meta : "");
-    page = ReplaceAll(page, "__CSS_NAME__", section.GetValue("CSS"));
-    page = ReplaceAll(page, "__DOCUMENT_NAME__", EscapeHtml(Utf16ToUtf8(FileNameOfPath(documentPath))));
+    const std::string page = FillMarkdownTemplateHead(isUtf8, section.GetValue("CSS"), documentPath);
     // The front matter goes in front of the body, and <meta> elements of the
     // document are made inert; a body without either goes in as it stands.
     std::string safeBody;

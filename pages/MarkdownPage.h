@@ -56,8 +56,19 @@ int ReadSmartypantsSwitch(const std::string& value);
 // The text with &, <, >, " and ' written as character references.
 std::string EscapeHtml(std::string_view text);
 
+// A body saying that the setting `setting` of section "Markdown" could not
+// be used, quoting `message` (why), escaped, when it is not empty.
+std::string SettingNotice(std::string_view setting, std::string_view message);
+
 // The body shown instead of the document when "HoedownArgs" cannot be used;
-// `message` (what the run reported, or why it was not run) is escaped.
+// `message` (what the run reported, or why it was not run) is quoted without
+// its trailing white space.
 std::string HoedownArgsNotice(std::string_view message);
+
+// The Markdown template of the plug-in folder with "__META__" (the UTF-8
+// meta element when `utf8`), "__CSS_NAME__" and "__DOCUMENT_NAME__" (the
+// escaped file name of `documentPath`) filled in that order; the body's
+// placeholder is left for the caller.
+std::string FillMarkdownTemplateHead(bool utf8, std::string_view css, const std::u16string& documentPath);
 
 }  // namespace quillon

@@ -184,9 +184,15 @@ TEST_F(DocumentDispatchTest, MarkdownPagesWithInvalidUtf8FollowTheUtf16Page) {
 }
 
 TEST_F(DocumentDispatchTest, NoticePageIsTheSameInBothForms) {
-    const std::string page = BuildMarkdownNoticePageUtf8("UseSmartypants", "not \xC3\xA9 a <number>");
-    EXPECT_EQ(BuildMarkdownNoticePage("UseSmartypants", "not \xC3\xA9 a <number>"), Utf8ToUtf16(page));
+    const std::string page = BuildMarkdownNoticePageUtf8(u"a.md", "UseSmartypants", "not \xC3\xA9 a <number>");
+    EXPECT_EQ(BuildMarkdownNoticePage(u"a.md", "UseSmartypants", "not \xC3\xA9 a <number>"), Utf8ToUtf16(page));
     EXPECT_NE(page.find("not \xC3\xA9 a &lt;number&gt;"), std::string::npos) << page;
+}
+
+TEST_F(DocumentDispatchTest, NoticePageIsTitledWithTheFileName) {
+    folder_.Write("plugin/markdown/loader.html", "T[__DOCUMENT_NAME__]B[__MARKDOWN_BODY__]");
+    const std::string page = BuildMarkdownNoticePageUtf8(folder_.Path("docs/a&b.md"), "UseSmartypants", "x");
+    EXPECT_EQ(page.rfind("T[a&amp;b.md]B[<div class=\"quillon-notice\">", 0), 0u) << page;
 }
 
 TEST_F(DocumentDispatchTest, UnusableSmartypantsSettingShowsANoticeNamingIt) {
