@@ -163,6 +163,14 @@ private:
     std::string text_;
 };
 
+// Whether an interface a test can take away is offered to the query: it is,
+// unless QUILLON_STANDIN_WITHOUT names it. The query is logged either way.
+bool OffersUnlessDenied(const wchar_t* interfaceName, const char* queryName, int browser) {
+    const bool denied = Denies(interfaceName);
+    LogEntry(queryName).Number("browser", browser).Flag("offered", !denied).Write();
+    return !denied;
+}
+
 HRESULT Unexpected(const char* method, int browser = 0) {
     LogEntry("Unexpected").Text("method", method).Number("browser", browser).Write();
     return E_NOTIMPL;
@@ -341,12 +349,8 @@ public:
 protected:
     bool Offers(REFIID iid) const override {
         if (IsOneOf(iid, {&IID_IUnknown, &IID_ICoreWebView2Settings, &IID_ICoreWebView2Settings2})) return true;
-        if (IsEqualIID(iid, IID_ICoreWebView2Settings3)) {
-            const bool denied = Denies(L"settings3");
-            LogEntry("QuerySettings3").Number("browser", browser_).Flag("offered", !denied).Write();
-            return !denied;
-        }
-        return false;
+        return IsEqualIID(iid, IID_ICoreWebView2Settings3) &&
+               OffersUnlessDenied(L"settings3", "QuerySettings3", browser_);
     }
 
 private:
@@ -511,12 +515,7 @@ public:
 protected:
     bool Offers(REFIID iid) const override {
         if (IsOneOf(iid, {&IID_IUnknown, &IID_ICoreWebView2, &IID_ICoreWebView2_2})) return true;
-        if (IsEqualIID(iid, IID_ICoreWebView2_3)) {
-            const bool denied = Denies(L"webview3");
-            LogEntry("QueryWebView3").Number("browser", id_).Flag("offered", !denied).Write();
-            return !denied;
-        }
-        return false;
+        return IsEqualIID(iid, IID_ICoreWebView2_3) && OffersUnlessDenied(L"webview3", "QueryWebView3", id_);
     }
 
 private:
