@@ -900,6 +900,16 @@ void CheckClosedBeforeController() {
     CheckNothingHeld("after the E_ABORT completion");
 }
 
+// The parts file beside the page file "NAME.html": "NAME-parts.txt".
+std::wstring PartsFileOf(const std::wstring& pageFile) {
+    const std::wstring suffix = L".html";
+    if (pageFile.size() <= suffix.size() ||
+        pageFile.compare(pageFile.size() - suffix.size(), suffix.size(), suffix) != 0) {
+        return std::wstring();
+    }
+    return pageFile.substr(0, pageFile.size() - suffix.size()) + L"-parts.txt";
+}
+
 void CheckBigPage() {
     StartCase("big-page");
     std::string markdown = "# Big marker\n\n";
@@ -932,11 +942,20 @@ void CheckBigPage() {
         std::replace(relative.begin(), relative.end(), '/', '\\');
         pageFile = Widen(pageFolder + "\\" + relative);
     }
+    // The body is too large to come with the page: the page holds its first
+    // part, the rest is in the parts file beside it, which the page names.
+    const std::wstring partsFile = PartsFileOf(pageFile);
     const std::string page = pageFile.empty() ? std::string() : ContentOf(pageFile);
-    Check(page.size() > 2 * 1024 * 1024 && page.find("Big marker</h1>") != std::string::npos,
-          "the page file holds the whole page (" + std::to_string(page.size()) + " bytes)");
+    const std::string partsName = Narrow(partsFile.substr(partsFile.rfind(L'\\') + 1));
+    Check(page.find("Big marker</h1>") != std::string::npos &&
+              page.find("data-src=\"http://page.quillon.example/" + partsName + "\"") != std::string::npos,
+          "the page file holds the first part and names the parts file (" + std::to_string(page.size()) + " bytes)");
+    const std::string parts = partsFile.empty() ? std::string() : ContentOf(partsFile);
+    Check(parts.size() > 2 * 1024 * 1024 && parts.find("filler text") != std::string::npos,
+          "the parts file holds the rest of the body (" + std::to_string(parts.size()) + " bytes)");
     LoadNext(lister, Document(L"small-after-big.md", "# Small\n"));
-    Check(!pageFile.empty() && !FileExists(pageFile), "the page file is removed when another file is shown");
+    Check(!pageFile.empty() && !FileExists(pageFile) && !FileExists(partsFile),
+          "the page and parts files are removed when another file is shown");
     LoadNext(lister, Document(L"big.md", markdown));
     std::wstring secondFile;
     for (const Call& call : Named(Log(), "ExecuteScript", browser)) {
@@ -949,9 +968,11 @@ void CheckBigPage() {
         std::replace(relative.begin(), relative.end(), '/', '\\');
         secondFile = Widen(pageFolder + "\\" + relative);
     }
-    Check(!secondFile.empty() && FileExists(secondFile), "a big page shown again gets its page file again");
+    Check(!secondFile.empty() && FileExists(secondFile) && FileExists(PartsFileOf(secondFile)),
+          "a big page shown again gets its page and parts files again");
     CloseAndSettle(lister);
-    Check(!secondFile.empty() && !FileExists(secondFile), "the page file is removed when the window closes");
+    Check(!secondFile.empty() && !FileExists(secondFile) && !FileExists(PartsFileOf(secondFile)),
+          "the page and parts files are removed when the window closes");
 }
 
 void CheckFailedStarts() {

@@ -27,9 +27,9 @@ constexpr char kUtf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 // The page a Markdown file shows, or the notice when a setting spoils it, as
 // UTF-8 bytes.
-std::string MarkdownPageOrNotice(const std::u16string& documentPath) {
+std::string MarkdownPageOrNotice(const std::u16string& documentPath, LaterPartsFile* laterParts) {
     try {
-        return BuildMarkdownPageUtf8(documentPath);
+        return BuildMarkdownPageUtf8(documentPath, laterParts);
     } catch (const std::invalid_argument& failure) {
         return BuildMarkdownNoticePageUtf8(documentPath, kSmartypantsSetting, failure.what());
     } catch (const std::out_of_range& failure) {
@@ -65,27 +65,43 @@ void PlanUtf16Page(DocumentPlan& plan, std::u16string page, const std::u16string
 // A page built as UTF-8: valid bytes are measured without converting them,
 // converted once when they go to the browser as text and written as they
 // stand when they go to the page file. Invalid bytes (U+FFFD in the page)
-// take the way of a UTF-16 page.
+// take the way of a UTF-16 page. A page whose later parts are in a file of
+// their own goes to its page file whatever its size.
 void PlanUtf8Page(DocumentPlan& plan, std::string page, const std::u16string& pageFolder,
-                  const std::u16string& pageFileName) {
+                  const std::u16string& pageFileName, LaterPartsFile laterParts) {
     const Utf8Measure measure = MeasureUtf8(page.data(), page.size());
-    if (!measure.valid) {
+    if (!measure.valid && laterParts.text.empty()) {
         std::u16string converted = ConvertUtf8ToUtf16(page.data(), page.size());
         std::string().swap(page);
         PlanUtf16Page(plan, std::move(converted), pageFolder, pageFileName);
         return;
     }
-    const bool fits = page.size() <= kPageTextLimit && measure.utf16Units <= kPageTextLimit / sizeof(char16_t);
+    const bool hasPartsFile = !laterParts.text.empty();
+    const bool fits = !hasPartsFile && FitsPageTextLimit(page.size(), measure.utf16Units);
     PlanPage(plan, fits, pageFolder, pageFileName);
     if (fits) {
         plan.page = ConvertUtf8ToUtf16(page.data(), page.size());
-    } else {
-        page.insert(0, kUtf8ByteOrderMark);
-        plan.pageFileText = std::move(page);
+        return;
+    }
+    page.insert(0, kUtf8ByteOrderMark);
+    plan.pageFileText = std::move(page);
+    if (hasPartsFile) {
+        plan.laterPartsFile = JoinPath(pageFolder, LaterPartsFileName(pageFileName));
+        plan.laterPartsText = std::move(laterParts.text);
     }
 }
 
 }  // namespace
+
+bool FitsPageTextLimit(std::size_t utf8Bytes, std::size_t utf16Units) {
+    return utf8Bytes <= kPageTextLimit && utf16Units <= kPageTextLimit / sizeof(char16_t);
+}
+
+std::u16string LaterPartsFileName(std::u16string_view pageFileName) {
+    std::u16string_view stem = pageFileName;
+    if (stem.size() > 5 && stem.substr(stem.size() - 5) == u".html") stem.remove_suffix(5);
+    return std::u16string(stem) + u"-parts.txt";
+}
 
 bool FitsPageTextLimit(std::u16string_view page) {
     if (page.size() > kPageTextLimit / sizeof(char16_t)) return false;
@@ -198,9 +214,14 @@ DocumentPlan PlanDocument(const std::u16string& documentPath, const std::u16stri
             plan.action = DocumentAction::RunScript;
             plan.script = BuildNavigationScript(kDocumentHost, FileNameOfPath(documentPath));
             return plan;
-        case DocumentKind::Markdown:
-            PlanUtf8Page(plan, MarkdownPageOrNotice(documentPath), pageFolder, pageFileName);
+        case DocumentKind::Markdown: {
+            LaterPartsFile laterParts;
+            laterParts.url =
+                "http://" + Utf16ToUtf8(kPageHost) + "/" + Utf16ToUtf8(PercentEncode(LaterPartsFileName(pageFileName)));
+            std::string page = MarkdownPageOrNotice(documentPath, &laterParts);
+            PlanUtf8Page(plan, std::move(page), pageFolder, pageFileName, std::move(laterParts));
             return plan;
+        }
         case DocumentKind::AsciiDoc:
             PlanUtf16Page(plan, BuildAsciiDocPage(documentPath), pageFolder, pageFileName);
             return plan;

@@ -19,16 +19,19 @@ enum class DocumentAction {
     None,          // the browser keeps its page
     RunScript,     // run `script` (it navigates to the file on the document host)
     ShowPage,      // hand `page` to the browser as text
-    ShowPageFile,  // write `pageFileText` to `pageFile`, then run `script` (it navigates there)
+    ShowPageFile,  // write `laterPartsText` to `laterPartsFile` when there is one, `pageFileText`
+                   // to `pageFile`, then run `script` (it navigates there)
 };
 
 struct DocumentPlan {
     std::vector<HostMapping> mappings;  // made in this order, before the action
     DocumentAction action = DocumentAction::None;
     std::u16string script;
-    std::u16string page;       // ShowPage: the page
-    std::u16string pageFile;   // ShowPageFile: where the page goes
-    std::string pageFileText;  // ShowPageFile: the file's bytes, EncodePageFile of the page
+    std::u16string page;            // ShowPage: the page
+    std::u16string pageFile;        // ShowPageFile: where the page goes
+    std::string pageFileText;       // ShowPageFile: the file's bytes, EncodePageFile of the page
+    std::u16string laterPartsFile;  // ShowPageFile: where the later parts of a large body go, or ""
+    std::string laterPartsText;     // ShowPageFile: those parts' bytes
 };
 
 // The largest page the browser takes as text, in bytes of its UTF-8 form and
@@ -42,7 +45,9 @@ constexpr std::size_t kPageTextLimit = 2 * 1024 * 1024;
 // navigation script to the file on the document host, Markdown and AsciiDoc
 // show their page, no kind does nothing. A page above kPageTextLimit goes to
 // the file `pageFileName` in `pageFolder` instead, that folder mapped to the
-// page host as a fourth mapping, and the script navigates to it there.
+// page host as a fourth mapping, and the script navigates to it there. A
+// Markdown body that alone is above the limit keeps its later parts in the
+// file LaterPartsFileName(pageFileName) beside it, which the page fetches.
 //
 // A Markdown page that cannot be built because of a setting ("UseSmartypants"
 // missing or not a number) becomes a notice page naming the setting. Throws
@@ -53,6 +58,13 @@ DocumentPlan PlanDocument(const std::u16string& documentPath, const std::u16stri
 
 // Whether the page is at most kPageTextLimit bytes both as UTF-8 and as UTF-16.
 bool FitsPageTextLimit(std::u16string_view page);
+// The same for a page of `utf8Bytes` bytes of UTF-8 that become `utf16Units` units.
+bool FitsPageTextLimit(std::size_t utf8Bytes, std::size_t utf16Units);
+
+// The file beside the page file "NAME.html" that holds the later parts of
+// its body: "NAME-parts.txt". Its type is plain text, so that the browser
+// never shows it as a page of its own.
+std::u16string LaterPartsFileName(std::u16string_view pageFileName);
 
 // The text as a single-quoted script string, quotes included: every "\" and
 // "'" gets a backslash in front, line breaks (CR, LF, U+2028, U+2029) become

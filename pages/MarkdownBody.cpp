@@ -208,9 +208,10 @@ namespace {
 // raw text whose "<" need not start a tag.
 bool IsContainerTag(std::string_view name) {
     static constexpr std::string_view kNames[] = {
-        "blockquote", "ul", "ol", "li", "dl", "div", "details", "table", "section", "article", "aside",
-        "figure", "nav", "header", "footer", "pre", "script", "style", "textarea", "template", "svg", "math",
-        "object", "noscript", "select", "iframe", "xmp", "plaintext", "noembed", "noframes"};
+        "blockquote", "ul",      "ol",       "li",        "dl",      "div",     "details", "table",
+        "section",    "article", "aside",    "figure",    "nav",     "header",  "footer",  "pre",
+        "script",     "style",   "textarea", "template",  "svg",     "math",    "object",  "noscript",
+        "select",     "iframe",  "xmp",      "plaintext", "noembed", "noframes"};
     for (std::string_view n : kNames) {
         if (EqualsIgnoringCase(name, n)) return true;
     }
@@ -249,15 +250,20 @@ std::vector<std::size_t> TopLevelCuts(std::string_view html, std::size_t first, 
     return cuts;
 }
 
+// Where a large body is cut into parts; none for a body left as it is.
+std::vector<std::size_t> LaterPartCuts(std::string_view html) {
+    if (html.size() <= kLaterBodyBytes) return {};
+    for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+        const std::size_t name = at + 1 < html.size() && html[at + 1] == '/' ? at + 2 : at + 1;
+        if (EqualsIgnoringCase(html.substr(name, 8), "noscript")) return {};
+    }
+    return TopLevelCuts(html, kFirstPartBytes, kLaterPartBytes);
+}
+
 }  // namespace
 
 std::string PlaceLargeBodyInParts(std::string_view html) {
-    if (html.size() <= kLaterBodyBytes) return std::string();
-    for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
-        const std::size_t name = at + 1 < html.size() && html[at + 1] == '/' ? at + 2 : at + 1;
-        if (EqualsIgnoringCase(html.substr(name, 8), "noscript")) return std::string();
-    }
-    const std::vector<std::size_t> cuts = TopLevelCuts(html, kFirstPartBytes, kLaterPartBytes);
+    const std::vector<std::size_t> cuts = LaterPartCuts(html);
     if (cuts.empty()) return std::string();
     std::string placed;
     placed.reserve(html.size() + cuts.size() * 64);
@@ -268,6 +274,25 @@ std::string PlaceLargeBodyInParts(std::string_view html) {
         placed.append(html, cuts[i], end - cuts[i]);
         placed += "</noscript>\n";
     }
+    return placed;
+}
+
+std::string PlaceLargeBodyInPartsFile(std::string_view html, std::string_view partsUrl, std::string& partsText) {
+    const std::vector<std::size_t> cuts = LaterPartCuts(html);
+    if (cuts.empty()) return std::string();
+    std::string placed;
+    placed.reserve(cuts[0] + partsUrl.size() + cuts.size() * 8 + 96);
+    placed.append(html, 0, cuts[0]);
+    placed += "<noscript class=\"quillon-later\" data-src=\"";
+    placed += EscapeHtml(partsUrl);
+    placed += "\" data-bytes=\"";
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1] : html.size();
+        if (i > 0) placed += ' ';
+        placed += std::to_string(end - cuts[i]);
+    }
+    placed += "\"></noscript>\n";
+    partsText.assign(html, cuts[0], std::string_view::npos);
     return placed;
 }
 

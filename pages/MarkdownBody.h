@@ -62,4 +62,13 @@ constexpr std::size_t kFirstPartBytes = 32 * 1024;
 constexpr std::size_t kLaterPartBytes = 64 * 1024;
 std::string PlaceLargeBodyInParts(std::string_view html);
 
+// The same body for a page whose later parts go to a file of their own,
+// which the page's script fetches from `partsUrl`: the first part as it
+// stands, then one empty <noscript class="quillon-later"> whose "data-src"
+// is the URL and whose "data-bytes" lists the size in bytes of each part,
+// in order. `partsText` receives the parts one after another. Where
+// PlaceLargeBodyInParts leaves the body as it is, so does this, and
+// `partsText` is not touched.
+std::string PlaceLargeBodyInPartsFile(std::string_view html, std::string_view partsUrl, std::string& partsText);
+
 }  // namespace quillon

@@ -4,12 +4,14 @@
 #include <stdexcept>
 
 #include "AsciiText.h"
+#include "DocumentDispatch.h"
 #include "FileSystem.h"
 #include "MarkdownBody.h"
 #include "MarkdownRun.h"
 #include "Placeholders.h"
 #include "SettingsStore.h"
 #include "TextLoading.h"
+#include "UnicodeText.h"
 #include "hoedown.h"
 
 namespace quillon {
@@ -84,7 +86,7 @@ namespace {
 // The page for the document, its last placeholder filled by `finish` (page
 // text, placeholder, body) while the run lock is still held.
 template <typename Finish>
-auto BuildMarkdownPageWith(const std::u16string& documentPath, Finish finish) {
+auto BuildMarkdownPageWith(const std::u16string& documentPath, LaterPartsFile* laterParts, Finish finish) {
     // The encoding of the document's text comes with it: for a file read byte
     // for byte it was found while reading, for a converted one it is
     // detected on the converted text.
@@ -156,8 +158,17 @@ auto BuildMarkdownPageWith(const std::u16string& documentPath, Finish finish) {
         safeBody = frontMatterTable + NeutraliseMetaElements(body);
         body = safeBody;
     }
-    // A large body reaches the browser in parts that it can take one by one.
-    const std::string placedBody = PlaceLargeBodyInParts(body);
+    // A large body reaches the browser in parts that it can take one by one;
+    // those of a body too large for a page given as text come from a file
+    // of their own.
+    std::string placedBody;
+    if (laterParts != nullptr) {
+        const Utf8Measure measure = MeasureUtf8(body.data(), body.size());
+        if (measure.valid && !FitsPageTextLimit(body.size(), measure.utf16Units)) {
+            placedBody = PlaceLargeBodyInPartsFile(body, laterParts->url, laterParts->text);
+        }
+    }
+    if (placedBody.empty()) placedBody = PlaceLargeBodyInParts(body);
     if (!placedBody.empty()) body = placedBody;
     // The run texts are released behind the last pass, while the lock is
     // still held.
@@ -166,13 +177,13 @@ auto BuildMarkdownPageWith(const std::u16string& documentPath, Finish finish) {
 
 }  // namespace
 
-std::string BuildMarkdownPageUtf8(const std::u16string& documentPath) {
-    return BuildMarkdownPageWith(documentPath, ReplaceAll);
+std::string BuildMarkdownPageUtf8(const std::u16string& documentPath, LaterPartsFile* laterParts) {
+    return BuildMarkdownPageWith(documentPath, laterParts, ReplaceAll);
 }
 
 std::u16string BuildMarkdownPage(const std::u16string& documentPath) {
     // The last pass goes straight into the UTF-16 page.
-    return BuildMarkdownPageWith(documentPath, ReplaceAllAsUtf16);
+    return BuildMarkdownPageWith(documentPath, nullptr, ReplaceAllAsUtf16);
 }
 
 }  // namespace quillon

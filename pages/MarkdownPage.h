@@ -40,7 +40,17 @@ std::u16string BuildMarkdownPage(const std::u16string& documentPath);
 // The same page as the UTF-8 bytes it is assembled from, before the
 // conversion: BuildMarkdownPage is this text converted to UTF-16 (with
 // invalid sequences as U+FFFD). Throws what BuildMarkdownPage throws.
-std::string BuildMarkdownPageUtf8(const std::u16string& documentPath);
+//
+// With `laterParts`, a body too large to be handed to the browser as text
+// (valid UTF-8 above kPageTextLimit) keeps only its first part in the page;
+// the rest goes to `laterParts->text`, which belongs in a file the page
+// fetches from `laterParts->url` (PlaceLargeBodyInPartsFile). That text
+// stays empty when the whole body is in the page.
+struct LaterPartsFile {
+    std::string url;
+    std::string text;
+};
+std::string BuildMarkdownPageUtf8(const std::u16string& documentPath, LaterPartsFile* laterParts = nullptr);
 
 // The words of a "HoedownArgs" value: maximal runs of bytes other than
 // space, tab, line feed, vertical tab, form feed and carriage return. No

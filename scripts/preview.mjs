@@ -53,7 +53,7 @@ try {
     const step = await page.evaluate(() => window.innerHeight);
     for (let y = 0; y < Math.min(height, TALLEST_SHOT); y += step) {
       await page.evaluate((to) => window.scrollTo(0, to), y);
-      await page.evaluate(() => (window.QuillonPage ? window.QuillonPage.whenIdle() : null));
+      await page.evaluate(() => (window.QuillonPage ? window.QuillonPage.whenSettled() : null));
     }
     await page.evaluate(() => window.scrollTo(0, 0));
     const total = await page.evaluate(() => document.documentElement.scrollHeight);

@@ -1,6 +1,7 @@
 #include "BrowserHost.h"
 
 #include <cwchar>
+#include <vector>
 
 #include "DocumentDispatch.h"
 #include "FileSystem.h"
@@ -199,22 +200,31 @@ public:
         return std::u16string(name.begin(), name.end());
     }
 
-    // Writes the page; on success it becomes the window's page file, and the
-    // one before it is removed.
+    // Writes the page and the later parts of its body, if any; on success
+    // they become the window's page files, and those before them are removed.
     bool Write(HWND window, const DocumentPlan& plan) {
         const std::u16string folder = FolderOfPath(plan.pageFile);
         if (!MakeFolder(FolderOfPath(folder)) || !MakeFolder(folder)) return false;
-        if (!WriteWholeFile(plan.pageFile, plan.pageFileText)) return false;
+        std::vector<std::u16string> written;
+        if (!plan.laterPartsFile.empty()) {
+            if (!WriteWholeFile(plan.laterPartsFile, plan.laterPartsText)) return false;
+            written.push_back(plan.laterPartsFile);
+        }
+        if (!WriteWholeFile(plan.pageFile, plan.pageFileText)) {
+            for (const std::u16string& file : written) quillon::RemoveFile(file);
+            return false;
+        }
+        written.push_back(plan.pageFile);
         RemoveFile(window);
-        files_[window] = plan.pageFile;
+        files_[window] = std::move(written);
         return true;
     }
 
-    // Removes the window's page file, if it has one.
+    // Removes the window's page files, if it has any.
     void RemoveFile(HWND window) {
         auto found = files_.find(window);
         if (found == files_.end()) return;
-        quillon::RemoveFile(found->second);
+        for (const std::u16string& file : found->second) quillon::RemoveFile(file);
         files_.erase(found);
     }
 
@@ -226,7 +236,7 @@ public:
     }
 
 private:
-    std::map<HWND, std::u16string> files_;
+    std::map<HWND, std::vector<std::u16string>> files_;
     std::uint64_t lastPage_ = 0;
 };
 

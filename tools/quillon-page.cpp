@@ -1,7 +1,8 @@
 // quillon-page: prints the page the plug-in hands the browser for a document,
 // built by the same code as in the DLL.
 //
-//   quillon-page --settings FILE --plugin-folder DIR [--mappings] DOCUMENT
+//   quillon-page --settings FILE --plugin-folder DIR [--page-folder DIR]
+//                [--mappings] DOCUMENT
 //
 //   --settings FILE       the "quillon.ini" to use
 //   --plugin-folder DIR   the folder standing in for the plug-in's own folder
@@ -11,7 +12,13 @@
 //                         each, in order: the AsciiDoc assets host, the
 //                         Markdown assets host, the document host, and for a
 //                         page too large to be handed over as text the page
-//                         host (here a folder below the temporary folder)
+//                         host (the page folder)
+//   --page-folder DIR     the folder the plug-in writes a page too large to be
+//                         handed over as text to (by default "QuillonPages"
+//                         below the temporary folder); such a page is written
+//                         there as "page.html", with the later parts of its
+//                         body in "page-parts.txt" when they go to a file of
+//                         their own, and nothing is printed
 //   --help                print this text
 //
 // The document's kind comes from the settings' extension lists, tested in the
@@ -44,7 +51,8 @@ constexpr int kExitUsage = 2;
 constexpr int kExitBuildFailed = 3;
 
 constexpr char kUsage[] =
-    "Usage: quillon-page --settings FILE --plugin-folder DIR [--mappings] DOCUMENT\n"
+    "Usage: quillon-page --settings FILE --plugin-folder DIR [--page-folder DIR]\n"
+    "                    [--mappings] DOCUMENT\n"
     "\n"
     "Prints the page the plug-in hands the browser for DOCUMENT, as UTF-8: the\n"
     "filled Markdown or AsciiDoc template. HTML documents and documents of no\n"
@@ -59,6 +67,12 @@ constexpr char kUsage[] =
     "                        Markdown assets and document hosts, in that order,\n"
     "                        then the page host when the page is too large to be\n"
     "                        handed over as text\n"
+    "  --page-folder DIR     write a page too large to be handed over as text to\n"
+    "                        DIR as the plug-in does (page.html, and\n"
+    "                        page-parts.txt for the later parts of a large\n"
+    "                        body) instead of printing it; the page host maps\n"
+    "                        to DIR (default: QuillonPages in the temporary\n"
+    "                        folder, where nothing is written)\n"
     "  --help                print this text\n"
     "\n"
     "Exit status: 0 done, 2 usage error, 3 the page could not be built.\n";
@@ -67,6 +81,7 @@ struct PageRequest {
     std::string settingsPath;
     std::string pluginFolder;
     std::string documentPath;
+    std::string pageFolder;
     bool mappings = false;
     bool help = false;
 };
@@ -79,12 +94,15 @@ bool ReadArguments(int argc, char** argv, PageRequest& request, std::string& err
             request.help = true;
         } else if (argument == "--mappings") {
             request.mappings = true;
-        } else if (argument == "--settings" || argument == "--plugin-folder") {
+        } else if (argument == "--settings" || argument == "--plugin-folder" || argument == "--page-folder") {
             if (i + 1 >= argc) {
                 error = "option " + argument + " needs a value";
                 return false;
             }
-            (argument == "--settings" ? request.settingsPath : request.pluginFolder) = argv[++i];
+            std::string& value = argument == "--settings"        ? request.settingsPath
+                                 : argument == "--plugin-folder" ? request.pluginFolder
+                                                                 : request.pageFolder;
+            value = argv[++i];
         } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
             error = "unknown option " + argument;
             return false;
@@ -138,14 +156,33 @@ int RunPageTool(int argc, char** argv) {
     SetPluginFolder(pluginFolder);
     const std::u16string document = AbsolutePath(request.documentPath);
 
+    const std::u16string pageFolder =
+        request.pageFolder.empty() ? Utf8ToUtf16((std::filesystem::temp_directory_path() / "QuillonPages").string())
+                                   : AbsolutePath(request.pageFolder);
     if (request.mappings) {
-        const std::u16string pageFolder =
-            Utf8ToUtf16((std::filesystem::temp_directory_path() / "QuillonPages").string());
         const DocumentPlan plan = PlanDocument(document, pageFolder, u"page.html");
         for (const HostMapping& mapping : plan.mappings) {
             PrintUtf8(mapping.host + u"\t" + mapping.folder + u"\n");
         }
         return std::fflush(stdout) == 0 ? 0 : kExitBuildFailed;
+    }
+    if (!request.pageFolder.empty()) {
+        try {
+            const DocumentPlan plan = PlanDocument(document, pageFolder, u"page.html");
+            if (plan.action == DocumentAction::ShowPageFile) {
+                const bool written =
+                    (plan.laterPartsFile.empty() || WriteWholeFile(plan.laterPartsFile, plan.laterPartsText)) &&
+                    WriteWholeFile(plan.pageFile, plan.pageFileText);
+                if (!written) {
+                    std::cerr << "quillon-page: cannot write the page to " << request.pageFolder << "\n";
+                    return kExitBuildFailed;
+                }
+                return 0;
+            }
+        } catch (const std::exception& failure) {
+            std::cerr << "quillon-page: the page could not be built: " << failure.what() << "\n";
+            return kExitBuildFailed;
+        }
     }
 
     try {

@@ -32,8 +32,8 @@ const CONTENT_TYPES = {
   '.woff2': 'font/woff2', '.woff': 'font/woff', '.ttf': 'font/ttf',
 };
 
-// Starts Chromium with a fresh, empty profile.
-export async function launchBrowser() {
+// Starts Chromium with a fresh, empty profile, and any further switches.
+export async function launchBrowser(extraArgs = []) {
   for (const file of [chromiumPath, pageTool, path.join(distDir, 'quillon.ini')]) {
     if (!fs.existsSync(file)) throw new Error(`missing ${file} (build the native tools and run scripts/assemble-dist.sh)`);
   }
@@ -41,7 +41,7 @@ export async function launchBrowser() {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
-    args: CHROMIUM_ARGS,
+    args: [...CHROMIUM_ARGS, ...extraArgs],
     viewport: { width: 960, height: 720 },
   });
   return {
@@ -57,10 +57,21 @@ export async function launchBrowser() {
 // the page text (empty for HTML documents and files of no listed kind) and
 // the host-to-folder mappings, in the order AsciiDoc assets, Markdown
 // assets, document (and the page host for a page too large for a string).
-// Pages of any size: the output is not limited to the child-process default.
+// A page too large for a string is written to a page folder of its own, as
+// the plug-in writes it (page.html, and page-parts.txt for the later parts
+// of a large body); `pageFolder` names that folder then. Pages of any size:
+// the output is not limited to the child-process default.
+const pageFolders = [];
+process.on('exit', () => pageFolders.forEach((f) => fs.rmSync(f, { recursive: true, force: true })));
+
 export function buildPage(documentPath, settingsPath = path.join(distDir, 'quillon.ini'), pluginFolder = distDir) {
-  const args = ['--settings', settingsPath, '--plugin-folder', pluginFolder];
-  const html = execFileSync(pageTool, [...args, documentPath], { encoding: 'utf8', maxBuffer: Infinity });
+  const pageFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-page-host-'));
+  pageFolders.push(pageFolder);
+  const args = ['--settings', settingsPath, '--plugin-folder', pluginFolder, '--page-folder', pageFolder];
+  let html = execFileSync(pageTool, [...args, documentPath], { encoding: 'utf8', maxBuffer: Infinity });
+  const pageFile = path.join(pageFolder, 'page.html');
+  const written = fs.existsSync(pageFile);
+  if (written) html = fs.readFileSync(pageFile, 'utf8').replace(/^\uFEFF/, '');
   const mappings = execFileSync(pageTool, [...args, '--mappings', documentPath], { encoding: 'utf8' })
     .split('\n').filter(Boolean).map((line) => line.split('\t'));
   // A page too large to be handed over as a string adds the page host as a
@@ -73,6 +84,7 @@ export function buildPage(documentPath, settingsPath = path.join(distDir, 'quill
     hosts: new Map(mappings.map(([host, folder]) => [host.toLowerCase(), folder])),
     documentHost: mappings[2][0].toLowerCase(),
     documentName: path.basename(documentPath),
+    pageFolder: written ? pageFolder : null,
   };
 }
 
@@ -127,7 +139,10 @@ export async function showPage(context, built, { dark = false, fromPageHost = fa
   page.on('requestfailed', (r) => log.failed.push(`${r.url()}: ${r.failure() && r.failure().errorText}`));
   let hosts = built.hosts;
   let pageFolder = null;
-  if (built.html !== '' && fromPageHost) {
+  if (built.pageFolder) {
+    // Written as the plug-in writes it: it can only be shown from there.
+    pageFolder = built.pageFolder;
+  } else if (built.html !== '' && fromPageHost) {
     pageFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'quillon-page-host-'));
     fs.writeFileSync(path.join(pageFolder, 'page.html'), built.html);
     hosts = new Map([...built.hosts, [PAGE_HOST, pageFolder]]);

@@ -1,7 +1,9 @@
-// A large Markdown document: the page arrives with most of its body in
-// parts that the page builds in one by one, and ends up whole. An in-page
-// link and the host's find work on the whole document, also when they come
-// before the last part is in.
+// Large Markdown documents: the page arrives with most of its body in parts
+// that the page builds in one by one, and ends up whole. The parts come in
+// the page itself, or, for a body too large to be handed over as text, from
+// a file of the page host beside the page. An in-page link and the host's
+// find work on the whole document, also when they come before the last part
+// is in.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -11,7 +13,6 @@ import { buildPage, launchBrowser, showPage } from './harness.mjs';
 
 let browser;
 let scratch;
-const SECTIONS = 12000;  // about 3 MB of Markdown
 
 before(async () => {
   browser = await launchBrowser();
@@ -32,7 +33,7 @@ after(async () => {
   if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-function largeDocument() {
+function largeDocument(SECTIONS) {
   let text = '# A large document\n\nJump [to the end](#the-very-end).\n\n';
   for (let n = 1; n <= SECTIONS; n++) {
     text += `## Section ${n}\n\nSome *text* of section ${n}, with \`code\` and a [link](#section-${n}).\n\n` +
@@ -40,16 +41,31 @@ function largeDocument() {
       `| a | b |\n|---|---|\n| ${n} | ${n * 2} |\n\n`;
   }
   text += '## The very end\n\nClosing words of the document.\n';
-  const file = path.join(scratch, 'large.md');
+  const file = path.join(scratch, `large-${SECTIONS}.md`);
   fs.writeFileSync(file, text);
   return file;
 }
 
-test('a large document arrives in parts, ends up whole, and links and find reach its end', async () => {
-  const built = buildPage(largeDocument());
-  assert.ok(Buffer.byteLength(built.html) > 2 * 1024 * 1024, 'a page larger than the plug-in hands over as a string');
-  const later = built.html.split('<noscript class="quillon-later">').length - 1;
-  assert.ok(later > 10, `the body comes in parts: ${later}`);
+const CASES = [
+  // About 0.3 MB of Markdown: the parts come in the page (opened from the
+  // page host here, so that the early find below runs in it).
+  { sections: 1500, partsFile: false },
+  // About 3 MB: the page holds the first part, the rest comes from a file.
+  { sections: 12000, partsFile: true },
+];
+
+for (const { sections: SECTIONS, partsFile } of CASES) test(`a large document (${SECTIONS} sections) arrives in parts, ends up whole, and links and find reach its end`, async () => {
+  const built = buildPage(largeDocument(SECTIONS));
+  if (partsFile) {
+    assert.ok(built.pageFolder, 'the page goes to the page host');
+    assert.ok(Buffer.byteLength(built.html) < 256 * 1024, `the page holds only the first part: ${Buffer.byteLength(built.html)} bytes`);
+    assert.match(built.html, /<noscript class="quillon-later" data-src="http:\/\/page\.quillon\.example\/page-parts\.txt" data-bytes="\d+( \d+){10,}"><\/noscript>/);
+    assert.ok(fs.statSync(path.join(built.pageFolder, 'page-parts.txt')).size > 2 * 1024 * 1024, 'the rest is in the parts file');
+  } else {
+    assert.equal(built.pageFolder, null, 'the page is handed over as text');
+    const later = built.html.split('<noscript class="quillon-later">').length - 1;
+    assert.ok(later > 5, `the body comes in parts: ${later}`);
+  }
 
   const { page, log } = await showPage(browser.context, built, { fromPageHost: true, timeout: 120000 });
   const whole = await page.evaluate(() => {
@@ -88,6 +104,20 @@ test('a large document arrives in parts, ends up whole, and links and find reach
   });
   assert.deepEqual(found, [true, 'Closing words of the document']);
   assert.deepEqual(log.errors, []);
+  assert.deepEqual(log.escaped, []);
+  await page.close();
+});
+
+test('a parts file that cannot be read leaves the first part and says so', async () => {
+  const built = buildPage(largeDocument(12000));
+  fs.rmSync(path.join(built.pageFolder, 'page-parts.txt'));
+  const { page, log } = await showPage(browser.context, built, { timeout: 120000 });
+  const shown = await page.evaluate(() => ({
+    waiting: document.querySelectorAll('noscript').length,
+    notice: (document.querySelector('main > p.quillon-notice') || {}).textContent,
+    first: document.querySelector('main h1').textContent,
+  }));
+  assert.deepEqual(shown, { waiting: 0, notice: 'The rest of this document could not be loaded.', first: 'A large document' });
   assert.deepEqual(log.escaped, []);
   await page.close();
 });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "DocumentDispatch.h"
@@ -113,6 +114,52 @@ TEST_F(DocumentDispatchTest, PagesAboveTheLimitGoToThePageFile) {
     EXPECT_EQ(small.mappings.size(), 3u);
     EXPECT_EQ(small.page, BuildMarkdownPage(folder_.Path("docs/small.md")));
     EXPECT_TRUE(small.pageFileText.empty());
+}
+
+TEST_F(DocumentDispatchTest, ABodyAboveTheLimitKeepsItsLaterPartsInAFileBesideThePage) {
+    std::string markdown;
+    while (markdown.size() < kPageTextLimit) markdown += "A paragraph of filler text, one of many.\n\n";
+    folder_.Write("docs/long.md", markdown);
+    const DocumentPlan plan = Plan(folder_.Path("docs/long.md"));
+    ASSERT_EQ(plan.action, DocumentAction::ShowPageFile);
+    EXPECT_EQ(plan.pageFile, u"C:\\data\\QuillonPages\\1\\p.html");
+    EXPECT_EQ(plan.laterPartsFile, u"C:\\data\\QuillonPages\\1\\p-parts.txt");
+    EXPECT_LT(plan.pageFileText.size(), kPageTextLimit / 16);
+
+    // The page file with the parts file in place of its holder is the page
+    // that carries its parts itself, without their <noscript> elements.
+    std::string whole = BuildMarkdownPageUtf8(folder_.Path("docs/long.md"));
+    for (const std::string wrapper : {"<noscript class=\"quillon-later\">", "</noscript>\n"}) {
+        for (std::size_t at = whole.find(wrapper); at != std::string::npos; at = whole.find(wrapper, at)) {
+            whole.erase(at, wrapper.size());
+        }
+    }
+    ASSERT_EQ(plan.pageFileText.compare(0, 3, "\xEF\xBB\xBF"), 0);
+    const std::string page = plan.pageFileText.substr(3);
+    const std::string holder =
+        "<noscript class=\"quillon-later\" data-src=\"http://page.quillon.example/p-parts.txt\" data-bytes=\"";
+    const std::size_t at = page.find(holder);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t end = page.find("\"></noscript>\n", at);
+    ASSERT_NE(end, std::string::npos);
+    std::size_t listed = 0;
+    std::istringstream sizes(page.substr(at + holder.size(), end - at - holder.size()));
+    for (std::size_t size; sizes >> size;) listed += size;
+    EXPECT_EQ(listed, plan.laterPartsText.size());
+    EXPECT_EQ(page.substr(0, at) + plan.laterPartsText + page.substr(end + 14), whole);
+
+    // A body with parts that fits comes with its parts, as text.
+    folder_.Write("docs/medium.md", markdown.substr(0, kPageTextLimit / 5));
+    const DocumentPlan medium = Plan(folder_.Path("docs/medium.md"));
+    EXPECT_EQ(medium.action, DocumentAction::ShowPage);
+    EXPECT_TRUE(medium.laterPartsFile.empty());
+    EXPECT_NE(Narrow(medium.page).find("<noscript class=\"quillon-later\">"), std::string::npos);
+}
+
+TEST(LaterPartsFileName, ReplacesTheHtmlExtension) {
+    EXPECT_EQ(LaterPartsFileName(u"7.html"), u"7-parts.txt");
+    EXPECT_EQ(LaterPartsFileName(u"page.html"), u"page-parts.txt");
+    EXPECT_EQ(LaterPartsFileName(u"page"), u"page-parts.txt");
 }
 
 // The plan of a Markdown page built as UTF-8 against the UTF-16 page: the

@@ -161,7 +161,8 @@ TEST(PlaceLargeBodyInParts, LeavesASmallBodyAsItIs) {
 TEST(PlaceLargeBodyInParts, CutsALargeBodyWhereTopLevelBlocksStart) {
     const std::string block =
         "<h2 id=\"x\">Part</h2>\n\n<blockquote>\n<p>quoted</p>\n\n<p>more</p>\n</blockquote>\n\n"
-        "<ul>\n<li><p>a</p>\n\n<p>b</p></li>\n</ul>\n\n<!-- <div> -->\n\n<pre><code>x\n\n&lt;div&gt;\n</code></pre>\n\n";
+        "<ul>\n<li><p>a</p>\n\n<p>b</p></li>\n</ul>\n\n<!-- <div> "
+        "-->\n\n<pre><code>x\n\n&lt;div&gt;\n</code></pre>\n\n";
     const std::string body = Blocks(kLaterBodyBytes * 3, block);
     const std::string placed = PlaceLargeBodyInParts(body);
     const std::vector<std::string> parts = PartsOf(placed);
@@ -180,8 +181,12 @@ TEST(PlaceLargeBodyInParts, CutsALargeBodyWhereTopLevelBlocksStart) {
         EXPECT_EQ(parts[i].substr(0, 1), "<");
         for (const char* tag : {"blockquote", "ul", "pre"}) {
             std::size_t opened = 0, closed = 0;
-            for (std::size_t at = before.find(std::string("<") + tag); at != std::string::npos; at = before.find(std::string("<") + tag, at + 1)) ++opened;
-            for (std::size_t at = before.find(std::string("</") + tag); at != std::string::npos; at = before.find(std::string("</") + tag, at + 1)) ++closed;
+            for (std::size_t at = before.find(std::string("<") + tag); at != std::string::npos;
+                 at = before.find(std::string("<") + tag, at + 1))
+                ++opened;
+            for (std::size_t at = before.find(std::string("</") + tag); at != std::string::npos;
+                 at = before.find(std::string("</") + tag, at + 1))
+                ++closed;
             EXPECT_EQ(opened, closed) << tag << " in part " << i;
         }
         if (i + 1 < parts.size()) {
@@ -196,6 +201,37 @@ TEST(PlaceLargeBodyInParts, LeavesABodyWithoutATopLevelPlaceAsItIs) {
     EXPECT_EQ(PlaceLargeBodyInParts("<div>\n\n" + Blocks(kLaterBodyBytes * 2, "<p>text</p>\n\n")), "");
     EXPECT_EQ(PlaceLargeBodyInParts(Blocks(kLaterBodyBytes * 2, "<p>text</p>\n\n") + "<p>a</NoScript></p>\n\n"), "");
     EXPECT_EQ(PlaceLargeBodyInParts(Blocks(kLaterBodyBytes * 2, "<p>text</p>\n")), "");
+}
+
+TEST(PlaceLargeBodyInPartsFile, MovesTheLaterPartsToTheFileAndListsTheirSizes) {
+    const std::string body =
+        Blocks(kLaterBodyBytes * 3, "<h2>Part</h2>\n\n<ul>\n<li><p>a</p>\n\n<p>b</p></li>\n</ul>\n\n");
+    const std::vector<std::string> parts = PartsOf(PlaceLargeBodyInParts(body));
+    ASSERT_GE(parts.size(), 3u);
+    std::string partsText = "earlier bytes are replaced";
+    const std::string placed = PlaceLargeBodyInPartsFile(body, "http://page.example/a&b-parts.txt", partsText);
+    std::string sizes;
+    std::string rest;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        sizes += (i > 1 ? " " : "") + std::to_string(parts[i].size());
+        rest += parts[i];
+    }
+    EXPECT_EQ(placed,
+              parts[0] +
+                  "<noscript class=\"quillon-later\" data-src=\"http://page.example/a&amp;b-parts.txt\" data-bytes=\"" +
+                  sizes + "\"></noscript>\n");
+    EXPECT_EQ(partsText, rest);
+}
+
+TEST(PlaceLargeBodyInPartsFile, LeavesWhatPlaceLargeBodyInPartsLeaves) {
+    for (const std::string& body :
+         std::vector<std::string>{Blocks(kLaterBodyBytes - 100, "<p>text</p>\n\n"),
+                                  Blocks(kLaterBodyBytes * 2, "<p>text</p>\n\n") + "<noscript>x</noscript>\n\n",
+                                  "<div>\n\n" + Blocks(kLaterBodyBytes * 2, "<p>text</p>\n\n")}) {
+        std::string partsText = "untouched";
+        EXPECT_EQ(PlaceLargeBodyInPartsFile(body, "http://page.example/p.txt", partsText), "");
+        EXPECT_EQ(partsText, "untouched");
+    }
 }
 
 }  // namespace

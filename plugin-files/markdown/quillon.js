@@ -24,29 +24,93 @@
     return m ? m[1].toLowerCase() : '';
   }
 
-  // A large document comes with most of its body as text in <noscript>
-  // parts (the page builder cuts it where top-level blocks start), which the
-  // browser neither parses nor shows. They are built into the page one by
-  // one, each after a frame, so that the page never waits long: each part
-  // becomes a block of its own (div.quillon-part) that the browser lays out
-  // only near the view. They are parsed inert (nothing in them runs) and
-  // take the parts' places. Whatever needs the whole document takes the
-  // rest at once: an in-page link, a change of the address's fragment, the
-  // host's find and printing.
+  // A large document comes with most of its body in parts that the browser
+  // neither parses nor shows (the page builder cuts it where top-level
+  // blocks start): as the text of <noscript> elements in the page, or, for a
+  // body too large to come with the page, in a file of the page host that a
+  // <noscript> with "data-src" names, with the size in bytes of each part in
+  // "data-bytes". The parts are built into the page one by one, each after
+  // a frame, so that the page never waits long: each becomes a block of its
+  // own (div.quillon-part) that the browser lays out only near the view.
+  // They are parsed inert (nothing in them runs). Whatever needs the whole
+  // document takes the rest at once: an in-page link, a change of the
+  // address's fragment, the host's find and printing.
   var SLICE_MS = 8;
   var PX_PER_BYTE = 0.3;  // a part's height until it has been laid out
-  var pending = Array.prototype.slice.call(root.querySelectorAll(':scope > noscript.quillon-later'));
+  var holders = Array.prototype.slice.call(root.querySelectorAll(':scope > noscript.quillon-later'));
+  var pending = [];  // parts in order: { holder, text or bytes, last (the holder goes with it) }
+  var partsFile = null;  // the holder whose parts are still on their way from the page host
   var whenComplete = [];
 
-  function buildPart(holder) {
-    var text = holder.textContent;
-    var scratch = document.createElement('template');
-    scratch.innerHTML = text;
-    var part = document.createElement('div');
-    part.className = 'quillon-part';
-    part.style.containIntrinsicSize = 'auto ' + Math.round(text.length * PX_PER_BYTE) + 'px';
-    part.appendChild(scratch.content);
-    root.replaceChild(part, holder);
+  holders.forEach(function (holder) {
+    if (!holder.hasAttribute('data-src')) pending.push({ holder: holder, text: holder.textContent, last: true });
+    else if (!partsFile) partsFile = holder;
+    else holder.remove();
+  });
+
+  // Queues the parts of the file's bytes; a size list that does not match
+  // the bytes still loses nothing.
+  function queueFileParts(bytes) {
+    var holder = partsFile;
+    partsFile = null;
+    var sizes = (holder.getAttribute('data-bytes') || '').split(/\s+/).map(Number);
+    var at = 0;
+    sizes.forEach(function (size) {
+      if (!(size > 0) || at + size > bytes.length) return;
+      pending.push({ holder: holder, bytes: bytes.subarray(at, at + size), last: false });
+      at += size;
+    });
+    if (at < bytes.length) pending.push({ holder: holder, bytes: bytes.subarray(at), last: false });
+    pending.push({ holder: holder, text: '', last: true });
+  }
+
+  function missingParts() {
+    var holder = partsFile;
+    partsFile = null;
+    var notice = document.createElement('p');
+    notice.className = 'quillon-notice';
+    notice.textContent = 'The rest of this document could not be loaded.';
+    root.replaceChild(notice, holder);
+  }
+
+  // The file's bytes at once, for whatever needs the whole document before
+  // they have arrived.
+  function takePartsFileNow() {
+    var request = new XMLHttpRequest();
+    try {
+      request.open('GET', partsFile.getAttribute('data-src'), false);
+      request.overrideMimeType('text/plain; charset=x-user-defined');
+      request.send();
+    } catch (e) {
+      console.error('quillon:', e);
+    }
+    if (request.status !== 200) {
+      missingParts();
+      return;
+    }
+    var text = request.responseText;
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
+    queueFileParts(bytes);
+  }
+
+  var decoder = new TextDecoder();
+  function buildPart(item) {
+    var text = item.text !== undefined ? item.text : decoder.decode(item.bytes);
+    if (text) {
+      var scratch = document.createElement('template');
+      scratch.innerHTML = text;
+      var part = document.createElement('div');
+      part.className = 'quillon-part';
+      part.style.containIntrinsicSize = 'auto ' + Math.round(text.length * PX_PER_BYTE) + 'px';
+      part.appendChild(scratch.content);
+      root.insertBefore(part, item.holder);
+    }
+    if (item.last) item.holder.remove();
+  }
+
+  function isComplete() {
+    return pending.length === 0 && partsFile === null;
   }
 
   function buildUntil(deadline) {
@@ -54,19 +118,44 @@
       buildPart(pending.shift());
       if (performance.now() > deadline) break;
     }
-    if (pending.length) return;
+    if (!isComplete()) return;
     var waiting = whenComplete;
     whenComplete = [];
     waiting.forEach(function (f) { f(); });
   }
 
   function completeNow() {
-    if (pending.length) buildUntil(Infinity);
+    if (partsFile) takePartsFileNow();
+    buildUntil(Infinity);
   }
 
+  var sliceScheduled = false;
   function buildSlice() {
+    sliceScheduled = false;
     buildUntil(performance.now() + SLICE_MS);
-    if (pending.length) requestAnimationFrame(function () { setTimeout(buildSlice, 0); });
+    if (pending.length) scheduleSlice();
+  }
+  function scheduleSlice() {
+    if (sliceScheduled) return;
+    sliceScheduled = true;
+    requestAnimationFrame(function () { setTimeout(buildSlice, 0); });
+  }
+
+  if (partsFile) {
+    var source = partsFile;
+    fetch(source.getAttribute('data-src')).then(function (response) {
+      if (!response.ok) throw new Error('the rest of the document: HTTP ' + response.status);
+      return response.arrayBuffer();
+    }).then(function (buffer) {
+      if (partsFile !== source) return;  // taken at once meanwhile
+      queueFileParts(new Uint8Array(buffer));
+      scheduleSlice();
+    }, function (e) {
+      console.error('quillon:', e);
+      if (partsFile !== source) return;
+      missingParts();
+      buildUntil(performance.now() + SLICE_MS);
+    });
   }
 
   var enhancing = null;
@@ -91,16 +180,16 @@
     try { nameThePage(); } catch (e) { console.error('quillon:', e); }
     enhanceOnce();
   }
-  if (pending.length) {
+  if (!isComplete()) {
     whenComplete.push(start);
     window.addEventListener('click', function (event) {
-      if (pending.length && event.target.closest && event.target.closest('a[href^="#"]')) {
+      if (!isComplete() && event.target.closest && event.target.closest('a[href^="#"]')) {
         completeNow();
         enhanceOnce();  // its handler takes this click on its way up
       }
     }, true);
     window.addEventListener('hashchange', function () {
-      if (!pending.length) return;
+      if (isComplete()) return;
       completeNow();
       var name = location.hash.slice(1);
       try { name = decodeURIComponent(name); } catch (e) { /* keep it as written */ }
@@ -115,7 +204,7 @@
         return find.apply(window, arguments);
       };
     }
-    buildSlice();
+    if (pending.length) scheduleSlice();
   } else {
     start();
   }

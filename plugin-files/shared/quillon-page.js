@@ -60,6 +60,52 @@
     });
   }
 
+  // ---- Libraries -------------------------------------------------------------
+
+  // The code-colour, math and diagram libraries come from the assets host,
+  // each loaded the first time a document needs it: evaluating one takes
+  // tens of milliseconds, which a page should neither spend in one piece
+  // with its own start nor spend at all on a document without code or math.
+  var libraries = {};
+  var loadsInFlight = [];
+
+  function loadLibrary(assetsHost, file, name) {
+    if (!libraries[file]) {
+      libraries[file] = window[name] ? Promise.resolve(window[name]) : new Promise(function (resolve, reject) {
+        var script = document.createElement('script');
+        script.src = assetsHost + file;
+        script.onload = function () {
+          if (window[name]) resolve(window[name]);
+          else reject(new Error(file + ' did not load'));
+        };
+        script.onerror = function () { reject(new Error(file + ' could not be loaded')); };
+        document.head.appendChild(script);
+      });
+    }
+    return libraries[file];
+  }
+
+  // Queues `work(library)` once the library is there, or `otherwise()` when
+  // it cannot be loaded.
+  function withLibrary(assetsHost, file, name, work, otherwise) {
+    loadsInFlight.push(loadLibrary(assetsHost, file, name).then(function (library) {
+      later(function () { work(library); });
+    }, function (e) {
+      console.error('quillon:', e);
+      if (otherwise) later(otherwise);
+    }));
+  }
+
+  // Resolves once no work is queued and no library is on its way.
+  function whenSettled() {
+    return whenIdle().then(function () {
+      if (!loadsInFlight.length) return null;
+      var waiting = loadsInFlight;
+      loadsInFlight = [];
+      return Promise.all(waiting).then(whenSettled);
+    });
+  }
+
   // ---- Work near the view --------------------------------------------------
 
   // Work waits by the top-level block of the document that holds its
@@ -325,9 +371,8 @@
   var MATH = /\\\(([\s\S]+?)\\\)|\\\[([\s\S]+?)\\\]/g;
   var NO_MATH_INSIDE = 'code, pre, script, style, textarea, kbd, samp';
 
-  function typesetText(text, prepare) {
-    var katex = window.katex;
-    if (!katex || !text.parentNode) return;
+  function typesetText(katex, text, prepare) {
+    if (!text.parentNode) return;
     var data = text.data;
     var fragment = document.createDocumentFragment();
     var last = 0;
@@ -357,9 +402,8 @@
 
   // ---- Code: colours, copy buttons, diagrams, wide boxes ---------------------
 
-  function highlightCode(code, lang) {
-    var hljs = window.hljs;
-    if (!hljs || !hljs.getLanguage(lang)) return;
+  function highlightCode(hljs, code, lang) {
+    if (!hljs.getLanguage(lang)) return;
     // Elements inside the code (callout markers) are set aside as private-use
     // tokens and put back after colouring.
     var kept = [];
@@ -489,16 +533,12 @@
   var diagramCount = 0;
   function loadMermaid(assetsHost) {
     if (!mermaidLoading) {
-      mermaidLoading = new Promise(function (resolve, reject) {
-        var script = document.createElement('script');
-        script.src = assetsHost + 'mermaid/mermaid.min.js';
-        script.onload = function () {
-          var dark = window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches;
-          window.mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: dark ? 'dark' : 'default' });
-          resolve(window.mermaid);
-        };
-        script.onerror = function () { reject(new Error('the diagram library could not be loaded')); };
-        document.head.appendChild(script);
+      mermaidLoading = loadLibrary(assetsHost, 'mermaid/mermaid.min.js', 'mermaid').then(function (mermaid) {
+        var dark = window.matchMedia && window.matchMedia('(prefers-color-scheme: dark)').matches;
+        mermaid.initialize({ startOnLoad: false, securityLevel: 'strict', theme: dark ? 'dark' : 'default' });
+        return mermaid;
+      }, function () {
+        throw new Error('the diagram library could not be loaded');
       });
     }
     return mermaidLoading;
@@ -559,10 +599,15 @@
             whenNearView(pre, function () { drawDiagram(pre, source, options.assetsHost); });
             return;
           }
-          whenNearView(pre, function () {
-            if (code && lang) highlightCode(code, lang);
+          var finish = function () {
             addCopyButton(pre);
             widen(pre);
+          };
+          whenNearView(pre, !code || !lang ? finish : function () {
+            withLibrary(options.assetsHost, 'highlight/highlight.min.js', 'hljs', function (hljs) {
+              highlightCode(hljs, code, lang);
+              finish();
+            }, finish);
           });
         })(blocks[i]);
       }
@@ -615,7 +660,11 @@
         if (data.indexOf('\\') >= 0 && hasMath(data) && !text.parentNode.closest(NO_MATH_INSIDE)) {
           var holder = text.parentNode.closest('p, li, td, th, dd, dt, h1, h2, h3, h4, h5, h6, blockquote, div') || text.parentNode;
           (function (x) {
-            whenNearView(holder, function () { typesetText(x, prepareTex); });
+            whenNearView(holder, function () {
+              withLibrary(options.assetsHost, 'katex/katex.min.js', 'katex', function (katex) {
+                typesetText(katex, x, prepareTex);
+              });
+            });
           })(text);
         }
         if ((++n & 255) === 0 && performance.now() > end) {
@@ -631,7 +680,7 @@
     return whenIdle().then(function () {
       schedulePass();
       return new Promise(function (resolve) { requestAnimationFrame(function () { setTimeout(resolve, 0); }); });
-    }).then(whenIdle).then(function () {
+    }).then(whenSettled).then(function () {
       return pendingDiagrams ? new Promise(function (resolve) { diagramsDone.push(resolve); }) : null;
     });
   }
@@ -641,6 +690,6 @@
     neutraliseRefresh: neutraliseRefresh,
     reportBlocked: reportBlocked,
     slug: slug,
-    whenIdle: whenIdle,
+    whenSettled: whenSettled,
   };
 }());
