@@ -74,7 +74,8 @@
   }
 
   // The file's bytes at once, for whatever needs the whole document before
-  // they have arrived.
+  // they have arrived. When they cannot be had at once, the fetch on its way
+  // still brings them.
   function takePartsFileNow() {
     var request = new XMLHttpRequest();
     try {
@@ -83,11 +84,9 @@
       request.send();
     } catch (e) {
       console.error('quillon:', e);
-    }
-    if (request.status !== 200) {
-      missingParts();
       return;
     }
+    if (request.status !== 200) return;
     var text = request.responseText;
     var bytes = new Uint8Array(text.length);
     for (var i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i) & 0xff;
