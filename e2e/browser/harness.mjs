@@ -156,6 +156,8 @@ export async function showPage(context, built, { dark = false, fromPageHost = fa
   } else {
     // An HTML document: the plug-in sends the browser to the file itself.
     await page.goto(`http://${built.documentHost}/${encodeURIComponent(built.documentName)}`, { waitUntil: 'load' });
+    // A page the plug-in wrote to its page host is one of its own pages.
+    if (built.documentHost === PAGE_HOST) await page.waitForSelector('html[data-quillon="ready"]', { timeout });
   }
   await page.evaluate(async () => {
     await Promise.all(Array.from(document.images, (img) => img.decode().catch(() => {})));
