@@ -916,8 +916,29 @@ void CheckBigPage() {
     while (markdown.size() < 2600 * 1024) {
         markdown += "A paragraph of filler text, repeated until the page is larger than two mebibytes.\n\n";
     }
+    // Page folders left behind by a host that ended without closing its
+    // windows (no process has the id 4294967290), and one of this process.
+    // The first page file this process writes is the one below.
+    const std::wstring pages = settingsFolder + L"\\QuillonPages";
+    const std::wstring ended = pages + L"\\4294967290-1";
+    const std::wstring endedWithNotes = pages + L"\\4294967290-2";
+    const std::wstring own = pages + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-1";
+    for (const std::wstring& folder : {pages, ended, endedWithNotes, own}) CreateDirectoryW(folder.c_str(), nullptr);
+    for (const std::wstring& file : {ended + L"\\3.html", ended + L"\\3-parts.txt", endedWithNotes + L"\\4.html",
+                                     endedWithNotes + L"\\notes.txt", own + L"\\1.html"}) {
+        WriteBytes(file, "left behind");
+    }
+
     HWND lister = Load(Document(L"big.md", markdown));
     Pump();
+    Check(!FileExists(ended + L"\\3.html") && !FileExists(ended + L"\\3-parts.txt") &&
+              GetFileAttributesW(ended.c_str()) == INVALID_FILE_ATTRIBUTES,
+          "the page folder of a host that has ended is removed");
+    Check(!FileExists(endedWithNotes + L"\\4.html") && FileExists(endedWithNotes + L"\\notes.txt"),
+          "of a folder left behind only the page files go");
+    Check(FileExists(own + L"\\1.html"), "the folders of a running process stay");
+    for (const std::wstring& file : {endedWithNotes + L"\\notes.txt", own + L"\\1.html"}) DeleteFileW(file.c_str());
+    for (const std::wstring& folder : {endedWithNotes, own}) RemoveDirectoryW(folder.c_str());
     const auto calls = Log();
     const long long browser = BrowserOf(calls, lister);
     bool refused = false;

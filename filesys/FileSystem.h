@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace quillon {
 
@@ -42,6 +43,10 @@ bool MakeFolder(const std::u16string& path);
 
 // Removes the folder at `path` when it is empty; false otherwise.
 bool RemoveEmptyFolder(const std::u16string& path);
+
+// The names of what the folder at `path` holds (files and folders, without
+// "." and ".."), in no particular order; empty when it cannot be read.
+std::vector<std::u16string> ListFolder(const std::u16string& path);
 
 // The user's folder for temporary files, without a separator at its end.
 std::u16string TemporaryFolder();

@@ -1,5 +1,6 @@
 // POSIX side of the file-system layer, for the native build, its tests and
 // tools.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -186,6 +187,20 @@ bool MakeFolder(const std::u16string& path) {
 bool RemoveEmptyFolder(const std::u16string& path) {
     std::string target;
     return !path.empty() && ToNativePath(path, target) && ::rmdir(target.c_str()) == 0;
+}
+
+std::vector<std::u16string> ListFolder(const std::u16string& path) {
+    std::vector<std::u16string> names;
+    std::string folder;
+    if (path.empty() || !ToNativePath(path, folder)) return names;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return names;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(ConvertUtf8ToUtf16(name.data(), name.size()));
+    }
+    ::closedir(listing);
+    return names;
 }
 
 std::u16string TemporaryFolder() {

@@ -128,6 +128,20 @@ bool RemoveEmptyFolder(const std::u16string& path) {
     return !HasZeroUnit(path) && !path.empty() && RemoveDirectoryW(Wide(path)) != 0;
 }
 
+std::vector<std::u16string> ListFolder(const std::u16string& path) {
+    std::vector<std::u16string> names;
+    if (HasZeroUnit(path) || path.empty()) return names;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(Wide(path + u"\\*"), &entry);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::u16string name(reinterpret_cast<const char16_t*>(entry.cFileName));
+        if (name != u"." && name != u"..") names.push_back(name);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return names;
+}
+
 std::u16string TemporaryFolder() {
     wchar_t folder[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);

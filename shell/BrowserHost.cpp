@@ -5,6 +5,7 @@
 
 #include "DocumentDispatch.h"
 #include "FileSystem.h"
+#include "PageFolders.h"
 #include "PathRules.h"
 #include "RuntimeLoader.h"
 #include "SettingsStore.h"
@@ -13,7 +14,6 @@ namespace quillon {
 namespace {
 
 constexpr char16_t kTargetBrowserVersion[] = u"101.0.1210.39";
-constexpr char16_t kPagesFolderName[] = u"QuillonPages";
 
 const wchar_t* Wide(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
@@ -181,18 +181,41 @@ private:
     std::u16string filePath_;
 };
 
+// Whether the process still runs; a process the plug-in may not look at
+// counts as running.
+bool IsProcessRunning(std::uint32_t processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD exitCode = 0;
+    const bool running = !GetExitCodeProcess(process, &exitCode) || exitCode == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
+// Removes the page folders that hosts which ended without closing their
+// windows left behind: their page files, then the folders once empty.
+void RemoveStalePageFolders(const std::u16string& pagesFolder) {
+    for (const std::u16string& name :
+         StalePageFolders(ListFolder(pagesFolder), GetCurrentProcessId(), IsProcessRunning)) {
+        const std::u16string folder = JoinPath(pagesFolder, name);
+        for (const std::u16string& file : ListFolder(folder)) {
+            if (IsPageFileName(file)) quillon::RemoveFile(JoinPath(folder, file));
+        }
+        RemoveEmptyFolder(folder);
+    }
+}
+
 // The page files of the lister windows: each window's own folder below
 // "<user-data folder>\QuillonPages" (the temporary folder without one), and
-// the file its browser shows from there, if any. Every page file gets a new
+// the files its browser shows from there, if any. Every page file gets a new
 // name, so the browser never shows a remembered copy of an earlier page.
 class PageFiles {
 public:
     std::u16string FolderOf(HWND window) const {
         std::u16string base = DefaultSettingsFolder();
         if (base.empty()) base = TemporaryFolder();
-        const std::string name =
-            std::to_string(GetCurrentProcessId()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(window));
-        return JoinPath(JoinPath(base, kPagesFolderName), std::u16string(name.begin(), name.end()));
+        return JoinPath(JoinPath(base, kPagesFolderName),
+                        PageFolderName(GetCurrentProcessId(), reinterpret_cast<std::uintptr_t>(window)));
     }
 
     std::u16string NextName() {
@@ -205,6 +228,10 @@ public:
     bool Write(HWND window, const DocumentPlan& plan) {
         const std::u16string folder = FolderOfPath(plan.pageFile);
         if (!MakeFolder(FolderOfPath(folder)) || !MakeFolder(folder)) return false;
+        if (!sweptStaleFolders_) {
+            sweptStaleFolders_ = true;
+            RemoveStalePageFolders(FolderOfPath(folder));
+        }
         std::vector<std::u16string> written;
         if (!plan.laterPartsFile.empty()) {
             if (!WriteWholeFile(plan.laterPartsFile, plan.laterPartsText)) return false;
@@ -238,6 +265,7 @@ public:
 private:
     std::map<HWND, std::vector<std::u16string>> files_;
     std::uint64_t lastPage_ = 0;
+    bool sweptStaleFolders_ = false;
 };
 
 PageFiles& ThePageFiles() {

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "FileSystem.h"
 #include "UnicodeText.h"
@@ -65,6 +67,19 @@ TEST_F(FileWritingTest, MakesAndRemovesOnlyEmptyFolders) {
     EXPECT_TRUE(RemoveEmptyFolder(Path("pages")));
     EXPECT_FALSE(std::filesystem::exists(root_ / "pages"));
     EXPECT_FALSE(RemoveEmptyFolder(u""));
+}
+
+TEST_F(FileWritingTest, ListsWhatAFolderHolds) {
+    ASSERT_TRUE(MakeFolder(Path("list")));
+    EXPECT_TRUE(ListFolder(Path("list")).empty());
+    ASSERT_TRUE(MakeFolder(Path("list/inner")));
+    ASSERT_TRUE(WriteWholeFile(Path("list/1.html"), "x"));
+    ASSERT_TRUE(WriteWholeFile(Path("list/caf\u00E9.txt"), "x"));
+    std::vector<std::u16string> names = ListFolder(Path("list"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"1.html", u"caf\u00E9.txt", u"inner"}));
+    EXPECT_TRUE(ListFolder(Path("missing")).empty());
+    EXPECT_TRUE(ListFolder(Path("list/1.html")).empty());
 }
 
 TEST(TemporaryFolderTest, IsAnExistingFolderWithoutTrailingSeparator) {
