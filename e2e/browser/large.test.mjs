@@ -20,7 +20,15 @@ before(async () => {
   // The host's find, run as soon as the page's scripts have started: what
   // was still to come then, and whether the text near the end was found.
   await browser.context.addInitScript(() => {
+    // When the first code block got its colours, and how much was still to come.
+    new MutationObserver((records, observer) => {
+      if (!document.querySelector('main code.hljs')) return;
+      window.quillonFirstColours = { waiting: document.querySelectorAll('main > noscript.quillon-later').length };
+      observer.disconnect();
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
     document.addEventListener('DOMContentLoaded', () => setTimeout(() => {
+      const h1 = document.querySelector('main h1');
+      if (!h1 || h1.textContent !== 'A large document') return;
       const waiting = document.querySelectorAll('main > noscript.quillon-later').length;
       const found = window.find('Closing words of the document', true, false, false, false, false, false);
       window.quillonEarlyFind = { waiting, found };
@@ -33,15 +41,15 @@ after(async () => {
   if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
 
-function largeDocument(SECTIONS) {
-  let text = '# A large document\n\nJump [to the end](#the-very-end).\n\n';
+function largeDocument(SECTIONS, title = 'A large document') {
+  let text = `# ${title}\n\nJump [to the end](#the-very-end).\n\n`;
   for (let n = 1; n <= SECTIONS; n++) {
     text += `## Section ${n}\n\nSome *text* of section ${n}, with \`code\` and a [link](#section-${n}).\n\n` +
       `- item ${n}\n- another item\n\n> A quote in section ${n}.\n\n\`\`\`python\nprint(${n})\n\`\`\`\n\n` +
       `| a | b |\n|---|---|\n| ${n} | ${n * 2} |\n\n`;
   }
   text += '## The very end\n\nClosing words of the document.\n';
-  const file = path.join(scratch, `large-${SECTIONS}.md`);
+  const file = path.join(scratch, `large-${SECTIONS}-${title.length}.md`);
   fs.writeFileSync(file, text);
   return file;
 }
@@ -119,5 +127,19 @@ test('a parts file that cannot be read leaves the first part and says so', async
   }));
   assert.deepEqual(shown, { waiting: 0, notice: 'The rest of this document could not be loaded.', first: 'A large document' });
   assert.deepEqual(log.escaped, []);
+  await page.close();
+});
+
+test('the first view gets its colours while the rest of a large document is still to come', async () => {
+  const built = buildPage(largeDocument(12000, 'Colours first'));
+  const { page, log } = await showPage(browser.context, built, { timeout: 120000 });
+  const first = await page.evaluate(() => window.quillonFirstColours);
+  assert.ok(first && first.waiting > 0, `colours came before the last part: ${JSON.stringify(first)}`);
+  const whole = await page.evaluate(() => ({
+    waiting: document.querySelectorAll('noscript').length,
+    headings: document.querySelectorAll('main h2').length,
+  }));
+  assert.deepEqual(whole, { waiting: 0, headings: 12001 });
+  assert.deepEqual(log.errors, []);
   await page.close();
 });

@@ -104,6 +104,7 @@
       part.style.containIntrinsicSize = 'auto ' + Math.round(text.length * PX_PER_BYTE) + 'px';
       part.appendChild(scratch.content);
       root.insertBefore(part, item.holder);
+      if (enhancing && window.QuillonPage) window.QuillonPage.enhanceAdded(part);
     }
     if (item.last) item.holder.remove();
   }
@@ -157,35 +158,40 @@
     });
   }
 
+  // The finishing touches start with the first part; each later part gets
+  // them as it joins. The page is ready once the first view's work is done
+  // and every part is in.
   var enhancing = null;
-  function enhanceOnce() {
-    if (enhancing) return enhancing;
+  function enhance() {
     var page = window.QuillonPage;
-    enhancing = page ? page.enhance(root, {
-      assetsHost: 'http://markdown.quillon.example/',
-      codeLanguage: codeLanguage,
-      tasks: true,
-      alerts: true,
-      anchors: true,
-      emptyText: 'This document is empty.',
-    }) : Promise.resolve();
+    if (!page) {
+      enhancing = Promise.resolve();
+    } else {
+      var growing = !isComplete();
+      enhancing = page.enhance(root, {
+        assetsHost: 'http://markdown.quillon.example/',
+        codeLanguage: codeLanguage,
+        tasks: true,
+        alerts: true,
+        anchors: true,
+        emptyText: 'This document is empty.',
+        growing: growing,
+      });
+      if (growing) {
+        var whole = new Promise(function (resolve) { whenComplete.push(function () { resolve(page.grown()); }); });
+        enhancing = Promise.all([enhancing, whole]);
+      }
+    }
     enhancing.catch(function (e) { console.error('quillon:', e); }).then(function () {
       document.documentElement.setAttribute('data-quillon', 'ready');
     });
-    return enhancing;
   }
 
-  function start() {
-    try { nameThePage(); } catch (e) { console.error('quillon:', e); }
-    enhanceOnce();
-  }
+  try { nameThePage(); } catch (e) { console.error('quillon:', e); }
+  enhance();
   if (!isComplete()) {
-    whenComplete.push(start);
     window.addEventListener('click', function (event) {
-      if (!isComplete() && event.target.closest && event.target.closest('a[href^="#"]')) {
-        completeNow();
-        enhanceOnce();  // its handler takes this click on its way up
-      }
+      if (!isComplete() && event.target.closest && event.target.closest('a[href^="#"]')) completeNow();
     }, true);
     window.addEventListener('hashchange', function () {
       if (isComplete()) return;
@@ -204,7 +210,5 @@
       };
     }
     if (pending.length) scheduleSlice();
-  } else {
-    start();
   }
 }());

@@ -221,25 +221,48 @@
 
   // Counts what the content policy keeps out, marks blocked images so that
   // they show their text, and puts a short notice in front of the document.
-  function reportBlocked(root, noticeParent) {
-    var images = 0;
-    var styles = 0;
-    root.querySelectorAll('img, picture source, input[type="image"], video[poster]').forEach(function (el) {
+  // Adds the remote images and style sheets under `container` to `counts`
+  // ({ images, styles }) and marks the images. An element already counted
+  // (for a container around this one) is not counted again.
+  var counted = new WeakSet();
+  function firstCount(el) {
+    if (counted.has(el)) return false;
+    counted.add(el);
+    return true;
+  }
+
+  function countBlocked(container, counts) {
+    container.querySelectorAll('img, picture source, input[type="image"], video[poster]').forEach(function (el) {
+      if (!firstCount(el)) return;
       var remote = isRemote(el.getAttribute('src')) || anyRemoteInSrcset(el.getAttribute('srcset')) ||
         isRemote(el.getAttribute('poster'));
       if (!remote) return;
-      if (el.tagName !== 'SOURCE') images++;
+      if (el.tagName !== 'SOURCE') counts.images++;
       if (el.tagName === 'IMG') el.classList.add('quillon-blocked');
     });
-    root.querySelectorAll('svg image').forEach(function (el) {
-      if (isRemote(el.getAttribute('href') || el.getAttribute('xlink:href'))) images++;
+    container.querySelectorAll('svg image').forEach(function (el) {
+      if (firstCount(el) && isRemote(el.getAttribute('href') || el.getAttribute('xlink:href'))) counts.images++;
     });
-    document.querySelectorAll('link[rel~="stylesheet" i]').forEach(function (el) {
-      if (isRemote(el.getAttribute('href'))) styles++;
+    container.querySelectorAll('link[rel~="stylesheet" i]').forEach(function (el) {
+      if (firstCount(el) && isRemote(el.getAttribute('href'))) counts.styles++;
     });
-    root.querySelectorAll('style').forEach(function (el) {
-      if (/@import\s+(url\()?\s*['"]?(https?:)?\/\//i.test(el.textContent)) styles++;
+    container.querySelectorAll('style').forEach(function (el) {
+      if (firstCount(el) && /@import\s+(url\()?\s*['"]?(https?:)?\/\//i.test(el.textContent)) counts.styles++;
     });
+  }
+
+  // The notice of what was blocked under `root` (and in the page's head),
+  // placed first in `noticeParent`; null when nothing was.
+  function reportBlocked(root, noticeParent) {
+    var counts = { images: 0, styles: 0 };
+    countBlocked(root, counts);
+    return showBlockedNotice(counts, noticeParent);
+  }
+
+  function showBlockedNotice(counts, noticeParent) {
+    if (document.head) countBlocked(document.head, counts);
+    var images = counts.images;
+    var styles = counts.styles;
     if (images + styles === 0) return null;
     var parts = [];
     if (images) parts.push(images + (images === 1 ? ' remote image' : ' remote images'));
@@ -568,25 +591,66 @@
   // Enhances the document under `root`. Options: assetsHost (URL of the
   // page's own files, ending in "/"), codeLanguage(code) -> language name or
   // "" for a code block, prepareTex(tex) -> tex, tasks, alerts, anchors
-  // (booleans), emptyText. Returns a promise that settles when the work of
-  // the first view is done.
+  // (booleans), emptyText, growing (the document is still arriving in parts:
+  // each is handed to enhanceAdded, and grown() says that all are in).
+  // Returns a promise that settles when the work of the first view is done.
+  var enhanced = null;
   function enhance(root, options) {
-    var prepareTex = options.prepareTex || function (t) { return t; };
+    enhanced = {
+      root: root,
+      options: options,
+      prepareTex: options.prepareTex || function (t) { return t; },
+      blocked: { images: 0, styles: 0 },
+    };
     keepLinksInPage(root);
     blocksParent = root;
-    everythingAtOnce = countBlocks(root) < SMALL_DOCUMENT_BLOCKS;
+    everythingAtOnce = !options.growing && countBlocks(root) < SMALL_DOCUMENT_BLOCKS;
 
+    registerWork(root);
+    if (!options.growing) finishWhole();
+
+    // The first view's work: the registrations above, then one frame for the
+    // look at what is near the view, then that work.
+    return whenIdle().then(function () {
+      schedulePass();
+      return new Promise(function (resolve) { requestAnimationFrame(function () { setTimeout(resolve, 0); }); });
+    }).then(whenSettled).then(function () {
+      return pendingDiagrams ? new Promise(function (resolve) { diagramsDone.push(resolve); }) : null;
+    });
+  }
+
+  // A part that has joined a growing document.
+  function enhanceAdded(part) {
+    if (!enhanced) return;
+    slugTargets = null;
+    registerWork(part);
+  }
+
+  // A growing document is whole: what looks at all of it.
+  function grown() {
+    if (enhanced) finishWhole();
+    return whenSettled();
+  }
+
+  function finishWhole() {
+    var root = enhanced.root;
     if (root.children.length === 0 && !root.textContent.trim()) {
       var empty = document.createElement('p');
       empty.className = 'quillon-empty';
-      empty.textContent = options.emptyText || 'This document is empty.';
+      empty.textContent = enhanced.options.emptyText || 'This document is empty.';
       root.appendChild(empty);
     }
+    later(function () { showBlockedNotice(enhanced.blocked, root); });
+  }
 
-    later(function () { reportBlocked(root, root); });
-
+  // Registers the work of the elements under `container` with the view.
+  function registerWork(container) {
+    var options = enhanced.options;
+    var prepareTex = enhanced.prepareTex;
+    var blocked = enhanced.blocked;
+    later(function () { countBlocked(container, blocked); });
     // Code blocks: colours, a copy button, diagrams; all near the view.
-    var blocks = root.querySelectorAll('pre');
+    var blocks = container.querySelectorAll('pre');
     var i = 0;
     function registerBlocks() {
       var end = i + 500;
@@ -615,7 +679,7 @@
     }
     later(registerBlocks);
 
-    var tables = root.querySelectorAll('table');
+    var tables = container.querySelectorAll('table');
     var t = 0;
     function registerTables() {
       var end = t + 500;
@@ -627,7 +691,7 @@
     later(registerTables);
 
     if (options.anchors) {
-      var headings = root.querySelectorAll('h1[id], h2[id], h3[id], h4[id], h5[id], h6[id]');
+      var headings = container.querySelectorAll('h1[id], h2[id], h3[id], h4[id], h5[id], h6[id]');
       var h = 0;
       var anchorSlice = function () {
         var end = h + 1000;
@@ -641,12 +705,30 @@
 
     // One walk over the text, in slices: task items and alerts at once, math
     // near the view.
-    var walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    // The walk covers what the container holds now: parts that join a
+    // growing document later are walked on their own.
+    var tops = Array.prototype.slice.call(container.childNodes);
+    var topIndex = 0;
+    var walker = null;
+    function nextText() {
+      for (;;) {
+        if (walker) {
+          var next = walker.nextNode();
+          if (next) return next;
+          walker = null;
+        }
+        if (topIndex >= tops.length) return null;
+        var top = tops[topIndex++];
+        if (top.nodeType === Node.TEXT_NODE) return top;
+        if (top.nodeName === 'NOSCRIPT') continue;  // parts still to come
+        walker = document.createTreeWalker(top, NodeFilter.SHOW_TEXT);
+      }
+    }
     function walkSlice() {
       var end = performance.now() + SLICE_MS;
       var text;
       var n = 0;
-      while ((text = walker.nextNode()) !== null) {
+      while ((text = nextText()) !== null) {
         var data = text.data;
         var first = data.charCodeAt(0);
         if (first === 91 /* [ */ && (options.tasks || options.alerts)) {
@@ -667,26 +749,19 @@
             });
           })(text);
         }
-        if ((++n & 255) === 0 && performance.now() > end) {
+        if ((++n & 31) === 0 && performance.now() > end) {
           later(walkSlice);
           return;
         }
       }
     }
     later(walkSlice);
-
-    // The first view's work: the registrations above, then one frame for the
-    // look at what is near the view, then that work.
-    return whenIdle().then(function () {
-      schedulePass();
-      return new Promise(function (resolve) { requestAnimationFrame(function () { setTimeout(resolve, 0); }); });
-    }).then(whenSettled).then(function () {
-      return pendingDiagrams ? new Promise(function (resolve) { diagramsDone.push(resolve); }) : null;
-    });
   }
 
   window.QuillonPage = {
     enhance: enhance,
+    enhanceAdded: enhanceAdded,
+    grown: grown,
     neutraliseRefresh: neutraliseRefresh,
     reportBlocked: reportBlocked,
     slug: slug,
