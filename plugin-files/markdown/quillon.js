@@ -141,14 +141,48 @@
     requestAnimationFrame(function () { setTimeout(buildSlice, 0); });
   }
 
+  // The file is read chunk by chunk, yielding to the page between slices:
+  // chunks that are already there would otherwise all be taken in one go,
+  // holding the page for as long as that takes.
+  function readChunks(reader, chunks) {
+    return new Promise(function (resolve, reject) {
+      function readSlice() {
+        var end = performance.now() + SLICE_MS;
+        (function readOne() {
+          reader.read().then(function (step) {
+            if (step.done) {
+              resolve(chunks);
+              return;
+            }
+            chunks.push(step.value);
+            if (performance.now() > end) setTimeout(readSlice, 0);
+            else readOne();
+          }, reject);
+        })();
+      }
+      readSlice();
+    });
+  }
+
+  function joinChunks(chunks) {
+    var size = chunks.reduce(function (sum, chunk) { return sum + chunk.length; }, 0);
+    var bytes = new Uint8Array(size);
+    var at = 0;
+    chunks.forEach(function (chunk) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    });
+    return bytes;
+  }
+
   if (partsFile) {
     var source = partsFile;
     fetch(source.getAttribute('data-src')).then(function (response) {
       if (!response.ok) throw new Error('the rest of the document: HTTP ' + response.status);
-      return response.arrayBuffer();
-    }).then(function (buffer) {
+      return readChunks(response.body.getReader(), []);
+    }).then(function (chunks) {
       if (partsFile !== source) return;  // taken at once meanwhile
-      queueFileParts(new Uint8Array(buffer));
+      queueFileParts(joinChunks(chunks));
       scheduleSlice();
     }, function (e) {
       console.error('quillon:', e);
