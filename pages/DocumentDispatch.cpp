@@ -173,12 +173,23 @@ std::u16string PercentEncode(std::u16string_view text) {
     return encoded;
 }
 
-std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_view fileName) {
+std::u16string BuildHostUrl(std::u16string_view host, std::u16string_view fileName) {
     std::u16string url = u"http://";
     url += host;
     url += u'/';
     url += PercentEncode(fileName);
-    return u"window.location = " + QuoteScriptString(url) + u";";
+    return url;
+}
+
+std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_view fileName) {
+    return u"window.location = " + QuoteScriptString(BuildHostUrl(host, fileName)) + u";";
+}
+
+bool WritePageFiles(const DocumentPlan& plan) {
+    if (!plan.laterPartsFile.empty() && !WriteWholeFile(plan.laterPartsFile, plan.laterPartsText)) return false;
+    if (WriteWholeFile(plan.pageFile, plan.pageFileText)) return true;
+    if (!plan.laterPartsFile.empty()) RemoveFile(plan.laterPartsFile);
+    return false;
 }
 
 std::string BuildMarkdownNoticePageUtf8(const std::u16string& documentPath, std::string_view setting,
@@ -216,8 +227,7 @@ DocumentPlan PlanDocument(const std::u16string& documentPath, const std::u16stri
             return plan;
         case DocumentKind::Markdown: {
             LaterPartsFile laterParts;
-            laterParts.url =
-                "http://" + Utf16ToUtf8(kPageHost) + "/" + Utf16ToUtf8(PercentEncode(LaterPartsFileName(pageFileName)));
+            laterParts.url = Utf16ToUtf8(BuildHostUrl(kPageHost, LaterPartsFileName(pageFileName)));
             std::string page = MarkdownPageOrNotice(documentPath, &laterParts);
             PlanUtf8Page(plan, std::move(page), pageFolder, pageFileName, std::move(laterParts));
             return plan;

@@ -76,8 +76,16 @@ std::u16string QuoteScriptString(std::u16string_view text);
 // "%" and two upper-case hexadecimal digits.
 std::u16string PercentEncode(std::u16string_view text);
 
-// "window.location = 'http://HOST/NAME';" with the file name percent-encoded.
+// "http://HOST/NAME" with the file name percent-encoded.
+std::u16string BuildHostUrl(std::u16string_view host, std::u16string_view fileName);
+
+// "window.location = 'http://HOST/NAME';", the address as BuildHostUrl gives it.
 std::u16string BuildNavigationScript(std::u16string_view host, std::u16string_view fileName);
+
+// Writes the files of a ShowPageFile plan: the later parts of the body
+// first, if any, then the page. False when either cannot be written; the
+// parts file is removed again when the page cannot be written.
+bool WritePageFiles(const DocumentPlan& plan);
 
 // The Markdown template of the document at `documentPath` filled with a
 // notice instead of the document: the setting `setting` of section

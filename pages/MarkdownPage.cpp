@@ -162,7 +162,8 @@ auto BuildMarkdownPageWith(const std::u16string& documentPath, LaterPartsFile* l
     // those of a body too large for a page given as text come from a file
     // of their own.
     std::string placedBody;
-    if (laterParts != nullptr) {
+    // A body of at most half the limit in bytes fits as both forms.
+    if (laterParts != nullptr && body.size() > kPageTextLimit / sizeof(char16_t)) {
         const Utf8Measure measure = MeasureUtf8(body.data(), body.size());
         if (measure.valid && !FitsPageTextLimit(body.size(), measure.utf16Units)) {
             placedBody = PlaceLargeBodyInPartsFile(body, laterParts->url, laterParts->text);

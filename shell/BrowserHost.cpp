@@ -232,18 +232,11 @@ public:
             sweptStaleFolders_ = true;
             RemoveStalePageFolders(FolderOfPath(folder));
         }
-        std::vector<std::u16string> written;
-        if (!plan.laterPartsFile.empty()) {
-            if (!WriteWholeFile(plan.laterPartsFile, plan.laterPartsText)) return false;
-            written.push_back(plan.laterPartsFile);
-        }
-        if (!WriteWholeFile(plan.pageFile, plan.pageFileText)) {
-            for (const std::u16string& file : written) quillon::RemoveFile(file);
-            return false;
-        }
-        written.push_back(plan.pageFile);
+        if (!WritePageFiles(plan)) return false;
         RemoveFile(window);
-        files_[window] = std::move(written);
+        std::vector<std::u16string>& written = files_[window];
+        written.push_back(plan.pageFile);
+        if (!plan.laterPartsFile.empty()) written.push_back(plan.laterPartsFile);
         return true;
     }
 

@@ -170,10 +170,7 @@ int RunPageTool(int argc, char** argv) {
         try {
             const DocumentPlan plan = PlanDocument(document, pageFolder, u"page.html");
             if (plan.action == DocumentAction::ShowPageFile) {
-                const bool written =
-                    (plan.laterPartsFile.empty() || WriteWholeFile(plan.laterPartsFile, plan.laterPartsText)) &&
-                    WriteWholeFile(plan.pageFile, plan.pageFileText);
-                if (!written) {
+                if (!WritePageFiles(plan)) {
                     std::cerr << "quillon-page: cannot write the page to " << request.pageFolder << "\n";
                     return kExitBuildFailed;
                 }
